@@ -1,0 +1,50 @@
+#include "app/program.h"
+
+#include "editor/editor.h"
+#include "editor/state.h"
+#include "pickers/clipboard.h"
+#include "platform/bios_keyboard.h"
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+#include "platform/runtime.h"
+#include "platform/video.h"
+#include "screen/popups.h"
+#include "screen/text.h"
+#include "screen/video_surface.h"
+#include "sprites/bank.h"
+
+namespace app {
+
+void ResetMachine() {
+  namespace p = platform;
+  p::heap::Reset();
+  p::runtime::Reset();
+  p::video::Reset();
+  p::bios::Reset();
+  p::dos::ResetConsole();
+  p::dos::ClearFaults();
+  screen::ResetVideoSurface();
+  screen::ResetText();
+  screen::ResetPopups();
+  editor::ResetState();
+  sprites::ResetBank();
+  pickers::ResetClipboard();
+}
+
+int RunProgram(platform::Host& host, const RunOptions& options) {
+  if (options.heapLimit) platform::heap::SetBudget(*options.heapLimit);
+  platform::SetHost(&host);
+  int code = 0;
+  try {
+    screen::InitScreen();
+    editor::StartEditor();
+    screen::AboutBox();
+    editor::MainLoop();
+  } catch (const platform::runtime::ProgramEnd& end) {
+    code = platform::runtime::Finish(end);
+  }
+  platform::SetHost(nullptr);
+  return code;
+}
+
+}  // namespace app

@@ -1,0 +1,113 @@
+#include "editor/editor.h"
+
+#include <cstring>
+
+#include "common/steps.h"
+#include "editor/grid.h"
+#include "editor/key_map.h"
+#include "editor/state.h"
+#include "keyboard/keyboard.h"
+#include "pickers/clipboard.h"
+#include "platform/heap.h"
+#include "platform/runtime.h"
+#include "screen/palette.h"
+#include "screen/popups.h"
+#include "screen/text.h"
+#include "screen/video_surface.h"
+#include "sprites/bank.h"
+
+namespace editor {
+
+namespace heap = platform::heap;
+using sprites::SpriteBank;
+
+namespace {
+
+// The five blocks, in the order they are allocated.
+struct Block {
+  uint8_t** owner;
+  size_t bytes;
+};
+Block Blocks[] = {
+    {&SpriteBank.slots, sprites::SlotsBytes},
+    {&sprites::ScratchSprite, sprites::SpriteBytes},
+    {&pickers::Clipboard.slots, pickers::ClipboardBytes},
+    {&PaletteCopy, screen::PaletteBytes},
+    {&sprites::UndoBuffer, sprites::SpriteBytes},
+};
+
+// The four ranges that cycle; entry 255 never does.
+constexpr uint8_t CycleRanges[4][2] = {{224, 231}, {232, 239}, {240, 247}, {248, 254}};
+
+}  // namespace
+
+void StartEditor() {
+  keyboard::ClearShiftFlags();
+  EditorState = EditorStateT{};
+  EditorState.currentColor = StartColor;
+  EditorState.blinkColor = FirstBlinkColor;
+  SpriteBank.lastSlot = 0;
+  pickers::Clipboard.clipIndex = 0;
+
+  for (Block& b : Blocks) *b.owner = static_cast<uint8_t*>(heap::Allocate(b.bytes));
+  for (Block& b : Blocks) std::memset(*b.owner, 0, b.bytes);
+
+  screen::EnterGraphics();
+  screen::LoadTextFont(screen::TextFontFileName);
+  screen::LoadPaletteFile(screen::PaletteFileName);
+  for (int i = 0; i < 256; ++i) {
+    uint8_t* entry = PaletteCopy + 3 * i;
+    screen::ReadDacEntry(static_cast<uint8_t>(i), entry[0], entry[1], entry[2]);
+  }
+  DrawGridLines();
+  SpriteBank.lastSlot = 0;
+  RedrawGrid(0);
+  DrawPreview(0);
+}
+
+void TickAnimation() {
+  common::StepUp(EditorState.blinkCounter, 0, BlinkInterval);
+  ++EditorState.cycleCounter;
+  if (EditorState.blinkCounter == 0) common::StepUp(EditorState.blinkColor, FirstBlinkColor, LastBlinkColor);
+  if (EditorState.cycleCounter == 0)
+    for (const auto& range : CycleRanges) screen::RotatePalette(range[0], range[1]);
+}
+
+void PollModifiers() {
+  uint8_t flags = keyboard::ShiftFlags();
+  EditorState.pen = (flags & keyboard::ShiftFlagLeftShift) != 0;
+}
+
+void MainLoopPass() {
+  DrawCursor(EditorState.cursorX, EditorState.cursorY, EditorState.blinkColor);
+  TickAnimation();
+  PollModifiers();
+  EditorState.keyCode = keyboard::ReadKeyCode();
+  if ((EditorState.keyCode & 0xFF) == 0) return;
+  PaintCell(EditorState.cursorX, EditorState.cursorY, ColorUnderCursor());
+  bool pen = EditorState.pen;
+  if (pen) Plot(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite);
+  DispatchCommand(EditorState.keyCode);
+  if (pen) Plot(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite);
+}
+
+void MainLoop() {
+  for (;;) MainLoopPass();
+}
+
+void ExitEditor() {
+  if (!screen::ConfirmBox(90, "EXIT SPRITE EDITER - ARE YOU SURE?")) return;
+  ShutDownEditor();
+  platform::runtime::EndProgram(ConfirmedExitCode);
+}
+
+void ShutDownEditor() {
+  for (Block& b : Blocks) std::memset(*b.owner, 0, b.bytes);
+  for (Block& b : Blocks) {
+    heap::Free(*b.owner, b.bytes);
+    *b.owner = nullptr;
+  }
+  screen::LeaveGraphics();
+}
+
+}  // namespace editor

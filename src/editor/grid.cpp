@@ -1,0 +1,61 @@
+#include "editor/grid.h"
+
+#include "common/steps.h"
+#include "editor/state.h"
+#include "screen/primitives.h"
+#include "sprites/bank.h"
+
+namespace editor {
+
+using screen::DrawColor;
+
+void DrawGridLines() {
+  DrawColor = GridLineColor;
+  for (int i = 0; i <= 16; ++i) screen::HLine(0, static_cast<uint16_t>(CellPitch * i), 193);
+  for (int i = 0; i <= 16; ++i) screen::VLine(static_cast<uint16_t>(CellPitch * i), 0, 193);
+  screen::FrameRect(300, 0, 18, 18);
+}
+
+void PaintCell(uint8_t cx, uint8_t cy, uint8_t colour) {
+  DrawColor = colour;
+  screen::FillRect(static_cast<uint16_t>(CellPitch * cx + 1), static_cast<uint16_t>(CellPitch * cy + 1), 11, 11);
+}
+
+void DrawCursor(uint8_t cx, uint8_t cy, uint8_t colour) {
+  DrawColor = colour;
+  screen::FillRect(static_cast<uint16_t>(CellPitch * cx + 2), static_cast<uint16_t>(CellPitch * cy + 2), 9, 9);
+}
+
+void RedrawGrid(uint8_t sprite) {
+  const uint8_t* pixels = sprites::Slot(sprite);
+  for (uint8_t y = 0; y < 16; ++y)
+    for (uint8_t x = 0; x < 16; ++x) PaintCell(x, y, pixels[y * 16 + x]);
+}
+
+void DrawPreview(uint8_t sprite) { screen::PutBlock(PreviewX, PreviewY, 16, 16, sprites::Slot(sprite)); }
+
+void RedrawGridThenPreview() {
+  RedrawGrid(EditorState.currentSprite);
+  DrawPreview(EditorState.currentSprite);
+}
+
+void RedrawPreviewThenGrid() {
+  DrawPreview(EditorState.currentSprite);
+  RedrawGrid(EditorState.currentSprite);
+}
+
+void Plot(uint8_t x, uint8_t y, uint8_t colour, uint8_t sprite) {
+  sprites::SaveUndo();
+  sprites::Pixel(sprite, x, y) = colour;
+  PaintCell(EditorState.cursorX, EditorState.cursorY, colour);
+  DrawPreview(sprite);
+}
+
+void MoveCursorUp() { common::StepDown(EditorState.cursorY, 0, 15); }
+void MoveCursorDown() { common::StepUp(EditorState.cursorY, 0, 15); }
+void MoveCursorLeft() { common::StepDown(EditorState.cursorX, 0, 15); }
+void MoveCursorRight() { common::StepUp(EditorState.cursorX, 0, 15); }
+
+void PickColor() { EditorState.currentColor = ColorUnderCursor(); }
+
+}  // namespace editor

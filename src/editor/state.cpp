@@ -1,0 +1,19 @@
+#include "editor/state.h"
+
+#include "sprites/bank.h"
+
+namespace editor {
+
+EditorStateT EditorState;
+uint8_t* PaletteCopy = nullptr;
+
+uint8_t ColorUnderCursor() {
+  return sprites::Pixel(EditorState.currentSprite, EditorState.cursorX, EditorState.cursorY);
+}
+
+void ResetState() {
+  EditorState = EditorStateT{};
+  PaletteCopy = nullptr;
+}
+
+}  // namespace editor

@@ -1,0 +1,84 @@
+// sprite16: a full-screen, keyboard-only editor for 16x16 sprites in 256
+// colours.
+#include <CLI/CLI.hpp>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/program.h"
+#include "frontend/script.h"
+#include "frontend/window.h"
+#include "platform/pc_keys.h"
+#include "platform/runtime.h"
+#include "version.h"
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+int RunScript(const std::string& path, const app::RunOptions& run) {
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (path != "-") {
+    file.open(path);
+    if (!file) {
+      std::cerr << "sprite16: cannot open script " << path << "\n";
+      return kUsageError;
+    }
+    in = &file;
+  }
+  frontend::Script script;
+  frontend::ScriptError error;
+  if (!frontend::ParseScript(*in, script, error)) {
+    std::cerr << "sprite16: " << (path == "-" ? "standard input" : path) << ":" << error.line << ": "
+              << error.message << "\n";
+    return kUsageError;
+  }
+  frontend::ScriptHost host(std::move(script));
+  app::ResetMachine();
+  return app::RunProgram(host, run);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App cli{"sprite16 " SPRITE16_VERSION
+               ": a full-screen, keyboard-only editor for 16x16 sprites in 256 colours.\n"
+               "Edits the raw .dat sprite banks of the current directory."};
+  cli.set_version_flag("--version", std::string("sprite16 ") + SPRITE16_VERSION);
+  frontend::WindowOptions window;
+  app::RunOptions run;
+  bool headless = false;
+  std::string scriptPath;
+  size_t heapLimit = 0;
+  cli.add_option("--scale", window.scale, "Whole-pixel scale of the window (default: the largest that fits, at most 4)")
+      ->check(CLI::Range(1, 16));
+  cli.add_flag("--fullscreen", window.fullscreen, "Fill the display, keeping whole pixels");
+  cli.add_option("--pass-rate", window.passRate, "Passes of the editor's loop a second (default 2000)")
+      ->check(CLI::Range(1, 1000000));
+  cli.add_flag("--headless", headless, "Run without a window, with input from --script");
+  cli.add_option("--script", scriptPath, "With --headless: the script to run (- for standard input)");
+  cli.add_option("--heap-limit", heapLimit, "Limit the program's heap to BYTES (to try running out of memory)")
+      ->check(CLI::Range(size_t{0}, size_t{1} << 40));
+  cli.footer(frontend::ScriptHelp() + "\nKey names:\n" + std::string(platform::AllKeyNamesHelp()));
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return cli.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return cli.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::cerr << "sprite16: " << e.what() << "\nTry 'sprite16 --help'.\n";
+    return kUsageError;
+  }
+  if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
+  if (headless != !scriptPath.empty()) {
+    std::cerr << "sprite16: --headless and --script go together\nTry 'sprite16 --help'.\n";
+    return kUsageError;
+  }
+  platform::runtime::InstallSignalHandlers();
+  if (headless) return RunScript(scriptPath, run);
+  return frontend::RunInWindow(window, run);
+}

@@ -1,0 +1,9 @@
+#include "pickers/clipboard.h"
+
+namespace pickers {
+
+ClipboardT Clipboard;
+
+void ResetClipboard() { Clipboard = ClipboardT{}; }
+
+}  // namespace pickers

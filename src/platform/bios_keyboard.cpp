@@ -1,0 +1,215 @@
+#include "platform/bios_keyboard.h"
+
+#include <unistd.h>
+
+#include "platform/host.h"
+#include "platform/runtime.h"
+
+namespace platform {
+
+namespace {
+Host* host = nullptr;
+}
+
+void SetHost(Host* h) { host = h; }
+Host* CurrentHost() { return host; }
+
+}  // namespace platform
+
+namespace platform::bios {
+
+namespace {
+// A ring of kBufferSize keystrokes.
+Keystroke ring[kBufferSize];
+int head = 0;
+int count = 0;
+uint8_t shiftFlags = 0;
+bool breakFlag = false;
+// Which modifier keys are down, so that releasing one Ctrl or Alt keeps the
+// bit while the other is still held.
+bool modifierDown[static_cast<int>(PcKey::Count)] = {};
+
+void PumpBeforeShiftRead() {
+  if (host != nullptr) host->BeforeShiftRead();
+  runtime::CheckSignals();
+}
+
+void WaitUntilKeystroke() {
+  for (;;) {
+    runtime::CheckSignals();
+    if (count > 0) return;
+    if (host == nullptr) runtime::EndProgram(0);
+    host->WaitForInput();
+  }
+}
+
+uint8_t HeldBits() {
+  uint8_t bits = 0;
+  for (int k = 0; k < static_cast<int>(PcKey::Count); ++k)
+    if (modifierDown[k]) bits |= ModifierBit(static_cast<PcKey>(k));
+  return bits;
+}
+}  // namespace
+
+bool PushKeystroke(Keystroke stroke) {
+  if (count == kBufferSize) return false;
+  ring[(head + count) % kBufferSize] = stroke;
+  ++count;
+  return true;
+}
+
+bool PressKey(PcKey key) {
+  if (uint8_t bit = ModifierBit(key)) {
+    modifierDown[static_cast<int>(key)] = true;
+    shiftFlags |= bit;
+    return true;
+  }
+  if (uint8_t bit = LockBit(key)) shiftFlags ^= bit;
+  auto stroke = TranslateKey(key, shiftFlags);
+  if (!stroke) return true;
+  return PushKeystroke(*stroke);
+}
+
+void ReleaseKey(PcKey key) {
+  uint8_t bit = ModifierBit(key);
+  if (bit == 0) return;
+  modifierDown[static_cast<int>(key)] = false;
+  // Keep the bit while the other key of the pair is down.
+  shiftFlags = static_cast<uint8_t>((shiftFlags & ~bit) | (HeldBits() & bit));
+}
+
+void CtrlBreak() {
+  PushKeystroke(Keystroke{0, 0});
+  breakFlag = true;
+}
+
+bool BreakPending() { return breakFlag; }
+void ClearBreak() { breakFlag = false; }
+
+void SetLastCharacter(uint8_t ch) {
+  if (count > 0) ring[(head + count - 1) % kBufferSize].ch = ch;
+}
+
+uint8_t ReadShiftFlags() {
+  PumpBeforeShiftRead();
+  return shiftFlags;
+}
+
+void WriteShiftFlags(uint8_t flags) {
+  shiftFlags = flags;
+  // Writing the byte does not lift the keys; forget them so that the byte
+  // stays as written until a key changes it.
+  for (bool& down : modifierDown) down = false;
+}
+
+uint8_t PeekShiftFlags() { return shiftFlags; }
+
+bool KeystrokeWaiting() { return count > 0; }
+
+bool PeekKeystroke(Keystroke& stroke) {
+  if (count == 0) return false;
+  stroke = ring[head];
+  return true;
+}
+
+bool PopKeystroke(Keystroke& stroke) {
+  if (count == 0) return false;
+  stroke = ring[head];
+  head = (head + 1) % kBufferSize;
+  --count;
+  return true;
+}
+
+Keystroke ReadKeystroke() {
+  WaitUntilKeystroke();
+  Keystroke stroke;
+  PopKeystroke(stroke);
+  return stroke;
+}
+
+int BufferedKeystrokes() { return count; }
+
+void Reset() {
+  head = 0;
+  count = 0;
+  shiftFlags = 0;
+  breakFlag = false;
+  for (bool& down : modifierDown) down = false;
+}
+
+}  // namespace platform::bios
+
+namespace platform::dos {
+
+namespace {
+constexpr uint8_t kCtrlC = 3;
+// The scan code still owed after a character read gave 0.
+bool pendingScan = false;
+uint8_t pendingScanCode = 0;
+std::string* stdoutSink = nullptr;
+
+// The console's Ctrl+C and Ctrl+Break check, made on every console call.
+void CheckBreak() {
+  runtime::CheckSignals();
+  if (bios::BreakPending()) {
+    bios::ClearBreak();
+    runtime::EndProgram(kBreakExitCode);
+  }
+  Keystroke next;
+  if (bios::PeekKeystroke(next) && next.ch == kCtrlC) {
+    bios::PopKeystroke(next);
+    runtime::EndProgram(kBreakExitCode);
+  }
+}
+}  // namespace
+
+bool InputStatus() {
+  if (Host* h = CurrentHost()) h->BeforePoll();
+  CheckBreak();
+  return pendingScan || bios::KeystrokeWaiting();
+}
+
+uint8_t ReadCharNoEcho() {
+  CheckBreak();
+  if (pendingScan) {
+    pendingScan = false;
+    return pendingScanCode;
+  }
+  for (;;) {
+    while (!bios::KeystrokeWaiting()) {
+      if (Host* h = CurrentHost()) h->WaitForInput();
+      else runtime::EndProgram(0);
+      CheckBreak();
+    }
+    CheckBreak();
+    Keystroke stroke;
+    if (!bios::PopKeystroke(stroke)) continue;
+    if (stroke.ch == 0 && stroke.scan != 0) {
+      pendingScan = true;
+      pendingScanCode = stroke.scan;
+    }
+    return stroke.ch;
+  }
+}
+
+void CaptureStdout(std::string* sink) { stdoutSink = sink; }
+
+void WriteStdout(const char* bytes, int count) {
+  if (stdoutSink != nullptr) {
+    stdoutSink->append(bytes, static_cast<size_t>(count));
+    return;
+  }
+  while (count > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes, static_cast<size_t>(count));
+    if (n <= 0) return;  // nothing to be done about a closed console
+    bytes += n;
+    count -= static_cast<int>(n);
+  }
+}
+
+void ResetConsole() {
+  pendingScan = false;
+  pendingScanCode = 0;
+}
+
+}  // namespace platform::dos

@@ -1,0 +1,76 @@
+// The BIOS keyboard of the stand-in PC: the keystroke buffer that the
+// keyboard interrupt fills, the shift-flag byte, and the read services.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/pc_keys.h"
+
+namespace platform::bios {
+
+// The BIOS buffer holds 15 keystrokes; a key pressed while it is full is
+// dropped.
+inline constexpr int kBufferSize = 15;
+
+// --- The keyboard interrupt's side: what the front ends call. ---
+
+// A key goes down: modifier keys set their bit, lock keys toggle theirs, and
+// every key with a code puts its keystroke into the buffer, translated with
+// the flags as they are now. Returns false when the buffer was full.
+bool PressKey(PcKey key);
+// A key goes up: modifier keys clear their bit (the bit of Ctrl or Alt stays
+// while the other key of the pair is still down).
+void ReleaseKey(PcKey key);
+// Ctrl+Break: the BIOS puts an empty keystroke into the buffer and the DOS
+// break flag is set.
+void CtrlBreak();
+bool PushKeystroke(Keystroke stroke);
+bool BreakPending();
+void ClearBreak();
+// Sets the character of the keystroke most recently put into the buffer, if
+// it is still there (the window learns a key's text after the key itself).
+void SetLastCharacter(uint8_t ch);
+
+// --- The program's side. ---
+
+// The shift-flag byte. Reading it lets the front end run first.
+uint8_t ReadShiftFlags();
+void WriteShiftFlags(uint8_t flags);
+// The byte as it is, without running the front end (for front ends and tests).
+uint8_t PeekShiftFlags();
+
+// Whether a keystroke is in the buffer, without taking it.
+bool KeystrokeWaiting();
+bool PeekKeystroke(Keystroke& stroke);
+// Keyboard service function 0: waits for a keystroke and takes it.
+Keystroke ReadKeystroke();
+// Takes the keystroke at the head of the buffer, if any.
+bool PopKeystroke(Keystroke& stroke);
+int BufferedKeystrokes();
+
+// Power-on state: empty buffer, shift flags 0, no break.
+void Reset();
+
+}  // namespace platform::bios
+
+namespace platform::dos {
+
+// Console input status (function 0Bh): true when a keystroke waits. Notices
+// Ctrl+C and Ctrl+Break, which end the program with exit code 255.
+bool InputStatus();
+// Character input without echo (function 08h): waits for a key and gives its
+// character; a key without one arrives as 0 and then its scan code. Notices
+// Ctrl+C and Ctrl+Break.
+uint8_t ReadCharNoEcho();
+// Writes bytes to standard output.
+void WriteStdout(const char* bytes, int count);
+// While a sink is set, what the program writes to standard output goes
+// there instead (for tests).
+void CaptureStdout(std::string* sink);
+
+inline constexpr int kBreakExitCode = 255;
+
+void ResetConsole();
+
+}  // namespace platform::dos

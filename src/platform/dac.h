@@ -1,0 +1,32 @@
+// The VGA colour registers (DAC) behind their three I/O ports.
+//
+// Writing an index to the read-index or write-index port starts a transfer;
+// every third data byte read or written moves on to the next entry. Each
+// component keeps only its low six bits. The program has one thread and the
+// front ends look at the DAC only while the program reads the keyboard, so a
+// sequence of port accesses is never interleaved with another.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::dac {
+
+inline constexpr uint16_t kReadIndexPort = 0x3C7;
+inline constexpr uint16_t kWriteIndexPort = 0x3C8;
+inline constexpr uint16_t kDataPort = 0x3C9;
+inline constexpr int kPaletteBytes = 768;
+
+void Out(uint16_t port, uint8_t value);
+uint8_t In(uint16_t port);
+
+// The 256 entries as red, green, blue (0..63 each), entry i at 3i.
+const uint8_t* Entries();
+
+// Counts every change of an entry; front ends compare it to notice changes.
+uint32_t Generation();
+
+// The palette that setting mode 19 loads.
+const uint8_t* DefaultPalette();
+void LoadDefaultPalette();
+
+}  // namespace platform::dac

@@ -1,0 +1,26 @@
+// What connects the stand-in PC to the world. A front end (the window, the
+// script runner) implements Host; the keyboard services call it whenever the
+// program looks at the keyboard, and that is the only time a front end runs:
+// the whole program, front end included, is one thread.
+#pragma once
+
+namespace platform {
+
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The program is about to read the shift-flag byte.
+  virtual void BeforeShiftRead() {}
+  // The program is about to ask, without waiting, whether a keystroke is
+  // there: one pass of a polling loop.
+  virtual void BeforePoll() {}
+  // The program waits for a keystroke and the buffer is empty: make
+  // progress (deliver input, or wait for it). Called again until a
+  // keystroke is in the buffer.
+  virtual void WaitForInput() = 0;
+};
+
+void SetHost(Host* host);
+Host* CurrentHost();
+
+}  // namespace platform

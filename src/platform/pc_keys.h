@@ -1,0 +1,78 @@
+// The keys of a PC keyboard and what the BIOS makes of them.
+//
+// A PcKey names a physical key (by position, as on a US 102-key keyboard).
+// TranslateKey gives the keystroke (scan code and character) that the BIOS
+// keyboard handler stores in its buffer when that key is pressed while the
+// shift-flag byte holds the given value, exactly as the read service
+// (function 0 of the keyboard interrupt) then reports it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace platform {
+
+// Bits of the BIOS shift-flag byte.
+inline constexpr uint8_t kRightShiftBit = 0x01;
+inline constexpr uint8_t kLeftShiftBit = 0x02;
+inline constexpr uint8_t kCtrlBit = 0x04;
+inline constexpr uint8_t kAltBit = 0x08;
+inline constexpr uint8_t kScrollLockBit = 0x10;
+inline constexpr uint8_t kNumLockBit = 0x20;
+inline constexpr uint8_t kCapsLockBit = 0x40;
+inline constexpr uint8_t kInsertBit = 0x80;
+
+enum class PcKey : uint8_t {
+  // Main block, top row.
+  Esc, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  PrintScreen, ScrollLock, Pause,
+  // Typewriter keys.
+  Backquote, D1, D2, D3, D4, D5, D6, D7, D8, D9, D0, Minus, Equals, Backspace,
+  Tab, Q, W, E, R, T, Y, U, I, O, P, LBracket, RBracket, Backslash,
+  CapsLock, A, S, D, F, G, H, J, K, L, Semicolon, Quote, Enter,
+  LShift, Oem102, Z, X, C, V, B, N, M, Comma, Period, Slash, RShift,
+  LCtrl, LAlt, Space, RAlt, RCtrl,
+  // The grey cursor block.
+  Insert, Delete, Home, End, PageUp, PageDown, Up, Down, Left, Right,
+  // The numeric keypad.
+  NumLock, KpSlash, KpStar, KpMinus, KpPlus, KpEnter, KpPeriod,
+  Kp0, Kp1, Kp2, Kp3, Kp4, Kp5, Kp6, Kp7, Kp8, Kp9,
+  Count
+};
+
+struct Keystroke {
+  uint8_t scan = 0;
+  uint8_t ch = 0;
+  bool operator==(const Keystroke&) const = default;
+};
+
+// The keystroke the BIOS stores for `key` pressed while the shift-flag byte
+// is `flags`; nullopt when it stores none (modifier and lock keys, Pause,
+// Print Screen, and combinations such as Ctrl+1 that have no code).
+std::optional<Keystroke> TranslateKey(PcKey key, uint8_t flags);
+
+// For the modifier keys (both Shifts, both Ctrls, both Alts): the bit of the
+// shift-flag byte they hold down; 0 for every other key.
+uint8_t ModifierBit(PcKey key);
+
+// For the lock keys (Caps Lock, Num Lock, Scroll Lock, Insert): the bit of the
+// shift-flag byte a press toggles; 0 for every other key.
+uint8_t LockBit(PcKey key);
+
+// The key names scripts use ("a", "f5", "kpminus", ...); nullopt if unknown.
+std::optional<PcKey> KeyFromName(std::string_view name);
+std::string_view KeyName(PcKey key);
+
+// The key (and whether Shift goes with it) that types `c` on a US keyboard;
+// nullopt for characters no single key types.
+struct TypedKey {
+  PcKey key;
+  bool shift;
+};
+std::optional<TypedKey> KeyForChar(char c);
+
+// Every key name, space-separated and wrapped at 76 columns, for --help.
+std::string_view AllKeyNamesHelp();
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+#include "platform/runtime.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/bios_keyboard.h"
+
+namespace platform::runtime {
+
+namespace {
+ExitHandler exitHandler = nullptr;
+bool exitHandlerRan = false;
+volatile std::sig_atomic_t pendingSignal = 0;
+volatile std::sig_atomic_t pendingBreak = 0;
+
+void OnSignal(int sig) {
+  if (sig == SIGINT)
+    pendingBreak = 1;
+  else
+    pendingSignal = sig;
+}
+}  // namespace
+
+void EndProgram(int code) { throw ProgramEnd{code, {}}; }
+
+std::string RuntimeErrorText(int code) {
+  const char* what = "run-time error";
+  switch (code) {
+    case kDiskReadError: what = "disk read error"; break;
+    case kDiskWriteError: what = "disk write error"; break;
+    case kHeapOverflow: what = "heap overflow"; break;
+    default: break;
+  }
+  return "Runtime error " + std::to_string(code) + ": " + what;
+}
+
+void RuntimeError(int code) { throw ProgramEnd{code, RuntimeErrorText(code)}; }
+
+void SetExitHandler(ExitHandler handler) { exitHandler = handler; }
+
+int Finish(const ProgramEnd& end) {
+  if (exitHandler != nullptr && !exitHandlerRan) {
+    exitHandlerRan = true;
+    try {
+      exitHandler();
+    } catch (const ProgramEnd&) {
+      // The handler only restores the screen; nothing in it may end the run twice.
+    }
+  }
+  if (!end.report.empty()) {
+    std::fprintf(stderr, "%s\n", end.report.c_str());
+    std::fflush(stderr);
+  }
+  return end.code;
+}
+
+void InstallSignalHandlers() {
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+}
+
+void CheckSignals() {
+  if (pendingBreak) {
+    pendingBreak = 0;
+    bios::CtrlBreak();
+  }
+  if (pendingSignal) {
+    int sig = pendingSignal;
+    pendingSignal = 0;
+    EndProgram(128 + sig);
+  }
+}
+
+void Reset() {
+  exitHandler = nullptr;
+  exitHandlerRan = false;
+  pendingSignal = 0;
+  pendingBreak = 0;
+}
+
+}  // namespace platform::runtime

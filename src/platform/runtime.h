@@ -1,0 +1,44 @@
+// The run time of the stand-in PC: ending the program with an exit code, the
+// one exit-handler slot, run-time error reports and the signals that end a
+// run.
+//
+// Ending the program unwinds to the front end's top level by throwing
+// ProgramEnd; nothing in the program catches it. The top level then calls
+// Finish, which runs the exit handler once and prints the report.
+#pragma once
+
+#include <string>
+
+namespace platform::runtime {
+
+inline constexpr int kDiskReadError = 100;
+inline constexpr int kDiskWriteError = 101;
+inline constexpr int kHeapOverflow = 203;
+
+struct ProgramEnd {
+  int code = 0;
+  std::string report;  // printed on standard error after the exit handler
+};
+
+[[noreturn]] void EndProgram(int code);
+// Ends with a run-time error: the report "Runtime error N: <what>".
+[[noreturn]] void RuntimeError(int code);
+std::string RuntimeErrorText(int code);
+
+using ExitHandler = void (*)();
+void SetExitHandler(ExitHandler handler);
+
+// Runs the exit handler (once per run, however often it is called), prints
+// the report if there is one and gives the exit code.
+int Finish(const ProgramEnd& end);
+
+// Signals: SIGINT counts as Ctrl+Break; SIGTERM and SIGHUP end the program
+// with 128 + the signal's number at the next keyboard access.
+void InstallSignalHandlers();
+// Called by the keyboard services: acts on a signal that has arrived.
+void CheckSignals();
+
+// Forgets the exit handler and pending signals (a new run).
+void Reset();
+
+}  // namespace platform::runtime

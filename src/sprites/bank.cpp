@@ -1,0 +1,23 @@
+#include "sprites/bank.h"
+
+#include <cstring>
+
+#include "editor/state.h"
+
+namespace sprites {
+
+SpriteBankT SpriteBank;
+uint8_t* UndoBuffer = nullptr;
+uint8_t* ScratchSprite = nullptr;
+
+uint8_t* CurrentSprite() { return Slot(editor::EditorState.currentSprite); }
+
+void SaveUndo() { std::memcpy(UndoBuffer, CurrentSprite(), SpriteBytes); }
+
+void ResetBank() {
+  SpriteBank = SpriteBankT{};
+  UndoBuffer = nullptr;
+  ScratchSprite = nullptr;
+}
+
+}  // namespace sprites

@@ -1,0 +1,38 @@
+// The sprite bank, the undo buffer and the scratch sprite.
+//
+// A sprite is 16x16 colour indices, row-major: pixel (x, y) is byte
+// y * 16 + x. The bank is one block of 254 sprites; slots 0..lastSlot are in
+// use and the current sprite index of the editor state is always among them.
+#pragma once
+
+#include <cstdint>
+
+namespace sprites {
+
+inline constexpr int SpriteSize = 16;
+inline constexpr int SpriteBytes = 256;
+inline constexpr int SlotCount = 254;
+inline constexpr int SlotsBytes = SlotCount * SpriteBytes;  // 65,024
+inline constexpr uint8_t MaxLastSlot = SlotCount - 1;       // 253
+
+struct SpriteBankT {
+  uint8_t* slots = nullptr;  // SlotsBytes bytes
+  uint8_t lastSlot = 0;
+};
+extern SpriteBankT SpriteBank;
+extern uint8_t* UndoBuffer;     // one sprite
+extern uint8_t* ScratchSprite;  // one sprite of working space
+
+// The first byte of slot s.
+inline uint8_t* Slot(int s) { return SpriteBank.slots + s * SpriteBytes; }
+// Pixel (x, y) of slot s.
+inline uint8_t& Pixel(int s, int x, int y) { return SpriteBank.slots[s * SpriteBytes + y * SpriteSize + x]; }
+
+// The current sprite, as chosen by the editor state.
+uint8_t* CurrentSprite();
+// Copies the current sprite into the undo buffer.
+void SaveUndo();
+
+void ResetBank();
+
+}  // namespace sprites

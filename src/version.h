@@ -1,0 +1,2 @@
+#pragma once
+#define SPRITE16_VERSION "1.0.0"

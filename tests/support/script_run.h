@@ -1,0 +1,45 @@
+// Runs the whole program in this process, its input taken from a script
+// given as text, and keeps what tests look at afterwards: the machine's
+// memory and the subsystems' state stay as the run left them.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/program.h"
+
+namespace testing_support {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string stdoutText;  // what the program wrote to standard output (BELs)
+};
+
+// Parses the script (a parse failure fails the test) and runs the program.
+// `prepare` runs after the machine is reset, before start-up (to fill the
+// text screen, say).
+RunResult RunScript(std::string_view script, const app::RunOptions& options = {},
+                    const std::function<void()>& prepare = {});
+
+// The frame buffer pixel at (x, y), after a run.
+uint8_t ScreenAt(int x, int y);
+
+// A directory of its own for a test, made the current directory while the
+// object lives; removed with everything in it afterwards.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+  void WriteFile(const std::string& name, std::string_view bytes) const;
+  std::string ReadFile(const std::string& name) const;
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+}  // namespace testing_support
