@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds sprite16 with its tests and runs every test. With SANITIZE=1 the
+# build uses AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+build="$root/build-test"
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRITE16_TESTS=ON)
+if [ "${SANITIZE:-0}" = 1 ]; then
+  build="$root/build-asan"
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DSPRITE16_TESTS=ON -DSPRITE16_SANITIZE=ON)
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
+cmake -S "$root" -B "$build" "${flags[@]}" >/dev/null
+cmake --build "$build" -j"$(nproc)"
+cd "$build"
+ctest --output-on-failure -j"$(nproc)"
