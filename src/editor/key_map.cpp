@@ -4,6 +4,9 @@
 #include "editor/editor.h"
 #include "editor/grid.h"
 #include "editor/state.h"
+#include "files/file_chooser.h"
+#include "files/name_entry.h"
+#include "files/sprite_file.h"
 #include "screen/popups.h"
 
 namespace editor {
@@ -24,6 +27,7 @@ void RightDown() { MoveCursorRight(); MoveCursorDown(); }
 // The key map's own colour steps keep the colour within 0..254.
 void ColorDown() { common::StepDown(EditorState.currentColor, 0, 254); }
 void ColorUp() { common::StepUp(EditorState.currentColor, 0, 254); }
+void LoadChosenFile() { files::LoadSpriteFile(files::ChooseFile()); }
 
 struct Entry {
   KeyCode code;
@@ -32,7 +36,7 @@ struct Entry {
 
 // Scan codes of the keys below.
 enum Scan : KeyCode {
-  kEsc = 1, kQ = 16, kW = 17, kA = 30, kD = 32, kX = 45, kSpace = 57, kF2 = 60,
+  kEsc = 1, kQ = 16, kW = 17, kA = 30, kS = 31, kD = 32, kL = 38, kX = 45, kSpace = 57, kF2 = 60,
   kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kCtrlLeft = 115, kCtrlRight = 116,
 };
 
@@ -57,6 +61,10 @@ constexpr Entry KeyMap[] = {
     {Ctrl + kCtrlRight, ColorUp},
     {Alt + kQ, ExitEditor},
     {Alt + kX, ExitEditor},
+    // Sprite files: Alt+L picks a file and loads it, Alt+S asks for a name
+    // and saves.
+    {Alt + kL, LoadChosenFile},
+    {Alt + kS, files::EnterSaveName},
 };
 
 }  // namespace

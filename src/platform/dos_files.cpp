@@ -56,6 +56,24 @@ Handle CreateNew(const std::string& name) {
   return OpenWith(name, O_RDWR | O_CREAT | O_EXCL, FileOp::Create);
 }
 
+Handle CreateUnique(const std::string& directory, std::string& name) {
+  if (Faulted(FileOp::Create)) return kNoHandle;
+  static unsigned serial = 0;
+  // Only a name that is taken already is worth another try; any other
+  // failure (no such directory, no write access, a full disk) stays one.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string candidate =
+        directory + ".sprite16-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+    int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      name = candidate;
+      return fd;
+    }
+    if (errno != EEXIST) return kNoHandle;
+  }
+  return kNoHandle;
+}
+
 bool FileSize(Handle file, uint32_t& size) {
   if (Faulted(FileOp::Size)) return false;
   struct stat st {};
@@ -114,6 +132,12 @@ bool ExistsUnwritable(const std::string& name) {
   if (::stat(name.c_str(), &st) != 0) return false;
   if (!S_ISREG(st.st_mode)) return true;
   return ::access(name.c_str(), W_OK) != 0;
+}
+
+bool KeepPermissionsOf(const std::string& like, Handle file) {
+  struct stat st {};
+  if (::stat(like.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  return ::fchmod(file, st.st_mode & 07777) == 0;
 }
 
 bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state,

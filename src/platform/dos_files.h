@@ -21,6 +21,11 @@ Handle OpenForReadWrite(const std::string& name);
 Handle Create(const std::string& name);
 // Creates a new file that must not exist yet.
 Handle CreateNew(const std::string& name);
+// Creates a new file under a name of its own choosing in `directory` ("" for
+// the current directory, otherwise ending in '/'), like DOS's "create unique
+// file"; `name` receives the name, with the directory. The file is made with
+// the usual 0666 less the umask.
+Handle CreateUnique(const std::string& directory, std::string& name);
 
 bool FileSize(Handle file, uint32_t& size);
 // Reads up to `count` bytes from the current position; `done` is how many
@@ -36,6 +41,9 @@ bool Remove(const std::string& name);
 // True when `name` exists and may not be written (a read-only file, or
 // something that is not a regular file).
 bool ExistsUnwritable(const std::string& name);
+// Gives the open file the permission bits of the regular file `like`, when
+// there is one of that name (true when there is none).
+bool KeepPermissionsOf(const std::string& like, Handle file);
 
 // Attribute bits of the directory search mask.
 inline constexpr uint8_t kAttrReadOnly = 0x01;

@@ -1,0 +1,146 @@
+#include "files/file_chooser.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "files/sprite_file.h"
+#include "keyboard/keyboard.h"
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+#include "screen/popups.h"
+#include "screen/primitives.h"
+#include "screen/text.h"
+
+namespace files {
+
+namespace dos = platform::dos;
+namespace heap = platform::heap;
+using screen::DrawColor;
+
+namespace {
+
+constexpr keyboard::KeyCode kEsc = 1, kEnter = 28, kUp = 72, kLeft = 75, kRight = 77, kDown = 80;
+// Names are length-prefixed strings: a longer one could not be passed on.
+constexpr size_t kLongestName = 255;
+
+// The chooser's list of names in one heap block: fixed-size entries of a
+// length byte and the name, each as wide as the longest name found, so that
+// every name is kept whole.
+struct NameTable {
+  uint8_t* block = nullptr;
+  size_t blockBytes = 0;
+  int count = 0;
+  size_t entryBytes = 1;
+
+  std::string Name(int i) const {
+    const uint8_t* entry = block + static_cast<size_t>(i) * entryBytes;
+    return std::string(reinterpret_cast<const char*>(entry + 1), entry[0]);
+  }
+};
+
+// Reads the directory twice, once to count and measure, once to fill, so
+// that the table is allocated once with its exact size. Names that come and
+// go between the two reads are left out rather than cut.
+NameTable ReadNameTable() {
+  NameTable table;
+  dos::FindState search;
+  std::string name;
+  for (bool found = dos::FindFirst(SpriteFilePattern, ChooserSearchMask, search, name); found;
+       found = dos::FindNext(search, name)) {
+    if (name.size() > kLongestName) continue;
+    ++table.count;
+    table.entryBytes = std::max(table.entryBytes, name.size() + 1);
+  }
+  // Like every allocation outside the popups, without a room test: no room
+  // ends the program with the heap's report.
+  table.blockBytes = static_cast<size_t>(table.count) * table.entryBytes;
+  table.block = static_cast<uint8_t*>(heap::Allocate(table.blockBytes));
+  std::memset(table.block, 0, table.blockBytes);
+  int stored = 0;
+  for (bool found = dos::FindFirst(SpriteFilePattern, ChooserSearchMask, search, name);
+       found && stored < table.count; found = dos::FindNext(search, name)) {
+    if (name.size() + 1 > table.entryBytes) continue;
+    uint8_t* entry = table.block + static_cast<size_t>(stored) * table.entryBytes;
+    entry[0] = static_cast<uint8_t>(name.size());
+    std::memcpy(entry + 1, name.data(), name.size());
+    ++stored;
+  }
+  table.count = stored;
+  return table;
+}
+
+uint16_t RowY(int row) { return static_cast<uint16_t>(62 + row * 7); }
+
+std::string Shown(const NameTable& table, int i) { return table.Name(i).substr(0, ChooserShownChars); }
+
+void DrawRow(const NameTable& table, int row, int entry) {
+  DrawColor = ChooserTextColor;
+  screen::DrawTextShadowed(80, RowY(row), Shown(table, entry));
+}
+
+// Clears the list and draws the window that starts at entry `first`.
+void RedrawWindow(const NameTable& table, int first, int visibleLast) {
+  DrawColor = ChooserListFill;
+  screen::FillRect(75, 60, 80, 80);
+  for (int k = 0; k <= visibleLast; ++k) DrawRow(table, k, first + k);
+}
+
+}  // namespace
+
+std::string ChooseFile() {
+  NameTable table = ReadNameTable();
+  const int count = table.count;
+
+  bool opened = screen::OpenPopup(60, 50, 201, 100);
+  screen::BevelFrame(60, 50, 200, 100);
+  screen::BevelFrame(70, 55, 90, 90);
+  screen::BevelFrame(165, 105, 85, 40);
+
+  const int visibleLast = std::min(count - 1, ChooserRows - 1);
+  int selected = 0;
+  int row = 0;
+  for (int k = 0; k <= visibleLast; ++k) DrawRow(table, k, k);
+
+  std::string result;
+  for (bool done = false; !done;) {
+    if (count > 0) {
+      DrawColor = ChooserHighlightColor;
+      screen::DrawText(80, RowY(row), Shown(table, selected));
+    }
+    keyboard::KeyCode code = keyboard::ReadKeyCode();
+    if (code != 0 && count > 0) {
+      DrawColor = ChooserTextColor;
+      screen::DrawText(80, RowY(row), Shown(table, selected));
+    }
+    switch (code) {
+      case kDown:
+      case kRight:
+        if (selected < count - 1) ++selected;
+        if (row < visibleLast) ++row;
+        else RedrawWindow(table, selected - visibleLast, visibleLast);
+        break;
+      case kUp:
+      case kLeft:
+        if (selected > 0) --selected;
+        if (row > 0) --row;
+        else RedrawWindow(table, selected, visibleLast);
+        break;
+      case kEnter:
+        result = count > 0 ? table.Name(selected) : std::string();
+        done = true;
+        break;
+      case kEsc:
+        result = NoFileChosen;
+        done = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  heap::Free(table.block, table.blockBytes);
+  if (opened) screen::ClosePopup();
+  return result;
+}
+
+}  // namespace files

@@ -1,0 +1,122 @@
+#include "files/sprite_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "editor/grid.h"
+#include "editor/state.h"
+#include "platform/dos_files.h"
+#include "platform/heap.h"
+#include "screen/popups.h"
+#include "sprites/bank.h"
+
+namespace files {
+
+namespace dos = platform::dos;
+namespace heap = platform::heap;
+using sprites::SpriteBank;
+
+namespace {
+
+constexpr uint16_t kBoxY = 90;
+constexpr const char* kCannotRead = "ERROR - CAN NOT READ FILE.";
+constexpr const char* kCannotWrite = "ERROR - CAN NOT WRITE FILE.";
+constexpr const char* kTooLong = "READ ERROR - OUT OF MEMORY.";
+
+bool NoName(const std::string& name) { return name.empty() || name == NoFileChosen; }
+
+// prefix + name + suffix, the name cut (and marked with '~') so that the
+// whole fits in a one-line box.
+std::string Question(const char* prefix, const std::string& name) {
+  constexpr const char* kSuffix = "' - ARE YOU SURE?";
+  std::string shown = name;
+  size_t room = screen::MaxBoxTextLength - std::strlen(prefix) - std::strlen(kSuffix);
+  if (shown.size() > room) shown = shown.substr(0, room - 1) + "~";
+  return prefix + shown + kSuffix;
+}
+
+// The file's first bytes (at most MaxFileBytes), in a heap block of their
+// own.
+struct FileBytes {
+  uint8_t* block = nullptr;
+  uint32_t size = 0;
+  ~FileBytes() { heap::Free(block, size); }
+};
+
+// Reads the open file into `bytes` and closes it; false on any failure
+// (the file is closed all the same). A file longer than the bank is
+// reported before anything is read, and then its first MaxFileBytes bytes
+// are read.
+bool ReadWhole(dos::Handle file, FileBytes& bytes) {
+  uint32_t size = 0;
+  if (!dos::FileSize(file, size)) {
+    dos::Close(file);
+    return false;
+  }
+  if (size > MaxFileBytes) screen::ErrorBox(kBoxY, kTooLong);
+  uint32_t wanted = std::min(size, MaxFileBytes);
+  if (wanted > heap::LargestFreeBlock()) {
+    dos::Close(file);
+    return false;
+  }
+  bytes.block = static_cast<uint8_t*>(heap::Allocate(wanted));
+  bytes.size = wanted;
+  uint32_t got = 0;
+  bool read = dos::Read(file, bytes.block, wanted, got) && got == wanted;
+  bool closed = dos::Close(file);
+  return read && closed;
+}
+
+// Writes the image to a new file beside `name`, makes it durable and only
+// then puts it in the place of `name`, so that a failure on the way leaves
+// an old file of that name untouched.
+bool WriteReplacing(const std::string& name, SpriteFile image) {
+  std::string directory = name.substr(0, name.rfind('/') + 1);
+  std::string temporary;
+  dos::Handle file = dos::CreateUnique(directory, temporary);
+  if (file == dos::kNoHandle) return false;
+  uint32_t written = 0;
+  bool ok = dos::KeepPermissionsOf(name, file) && dos::Write(file, image.bytes, image.size, written) &&
+            written == image.size && dos::Commit(file);
+  ok = dos::Close(file) && ok;
+  ok = ok && dos::Rename(temporary, name);
+  if (!ok) dos::Remove(temporary);
+  return ok;
+}
+
+}  // namespace
+
+SpriteFile SpriteFileOfBank() {
+  return SpriteFile{SpriteBank.slots, (uint32_t{SpriteBank.lastSlot} + 1) * sprites::SpriteBytes};
+}
+
+std::string LoadQuestion(const std::string& name) { return Question("LOAD SPRITE FILE '", name); }
+std::string SaveQuestion(const std::string& name) { return Question("SAVE SPRITE FILE '", name); }
+
+void LoadSpriteFile(const std::string& name) {
+  if (NoName(name)) return;
+  if (!screen::ConfirmBox(kBoxY, LoadQuestion(name))) return;
+  dos::Handle file = dos::OpenForReading(name);
+  FileBytes bytes;
+  if (file == dos::kNoHandle || !ReadWhole(file, bytes)) {
+    screen::ErrorBox(kBoxY, kCannotRead);
+    return;
+  }
+  // A trailing partial sprite lands in the slot after lastSlot; a file with
+  // no whole sprite still gives slot 0.
+  std::memset(SpriteBank.slots, 0, sprites::SlotsBytes);
+  std::memcpy(SpriteBank.slots, bytes.block, bytes.size);
+  SpriteBank.lastSlot = static_cast<uint8_t>(bytes.size < sprites::SpriteBytes ? 0 : bytes.size / sprites::SpriteBytes - 1);
+  editor::EditorState.currentSprite = 0;
+  editor::DrawPreview(0);
+  editor::RedrawGrid(0);
+}
+
+void SaveSpriteFile(const std::string& name) {
+  if (NoName(name)) return;
+  if (!screen::ConfirmBox(kBoxY, SaveQuestion(name))) return;
+  if (dos::ExistsUnwritable(name) || !WriteReplacing(name, SpriteFileOfBank()))
+    screen::ErrorBox(kBoxY, kCannotWrite);
+}
+
+}  // namespace files

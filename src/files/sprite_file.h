@@ -1,0 +1,38 @@
+// The sprite file: the bank outside the program. A raw image of slots
+// 0..lastSlot, sprite s at file byte s * 256 in the sprite layout, with
+// nothing before, between or after the sprites; the number of sprites is the
+// length divided by 256.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace files {
+
+// The largest file that loads whole: the 254 slots of the bank.
+inline constexpr uint32_t MaxFileBytes = 65'024;
+
+// The name that means "no file was chosen".
+inline constexpr const char* NoFileChosen = " ";
+
+// The file image of the bank as it is now: its first (lastSlot + 1) * 256
+// bytes.
+struct SpriteFile {
+  const uint8_t* bytes;
+  uint32_t size;
+};
+SpriteFile SpriteFileOfBank();
+
+// After the user confirms, replaces the whole bank with the named file and
+// makes sprite 0 current. A failure leaves the bank as it was.
+void LoadSpriteFile(const std::string& name);
+// After the user confirms, writes the slots in use to the named file. A
+// failure leaves a file of that name as it was.
+void SaveSpriteFile(const std::string& name);
+
+// The confirmation questions, with a name too long for the box shortened
+// (its first characters and a '~').
+std::string LoadQuestion(const std::string& name);
+std::string SaveQuestion(const std::string& name);
+
+}  // namespace files

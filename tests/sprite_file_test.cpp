@@ -1,0 +1,338 @@
+// Saving and loading the bank through the keys, in a directory of its own.
+#include "files/sprite_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "editor/state.h"
+#include "platform/dos_files.h"
+#include "platform/video.h"
+#include "sprites/bank.h"
+#include "support/file_checks.h"
+#include "support/script_run.h"
+
+namespace {
+
+using namespace testing_support;
+namespace dos = platform::dos;
+using sprites::SpriteBank;
+
+constexpr size_t kBankBytes = sprites::SlotsBytes;
+
+// Dismisses the about box, then saves under the typed name "bank".
+constexpr const char* kSaveBank = "key enter\nkey alt+s\ntype bank\nkey enter\nkey y\n";
+// Dismisses the about box, then loads the first file of the list.
+constexpr const char* kLoadFirst = "key enter\nkey alt+l\nkey enter\nkey y\n";
+
+// The bank a test starts from: slots 0..lastSlot patterned, sprite 3 current.
+void SetUpBank(uint8_t lastSlot) {
+  FillBank(lastSlot, 5);
+  editor::EditorState.currentSprite = 3;
+}
+
+std::string Zeros(size_t n) { return std::string(n, '\0'); }
+
+mode_t ModeOf(const std::string& name) {
+  struct stat st {};
+  EXPECT_EQ(::stat(name.c_str(), &st), 0) << name;
+  return st.st_mode & 07777;
+}
+
+TEST(SaveSpriteFile, RightAfterStartWrites256ZeroBytes) {
+  ScratchDirectory dir;
+  RunResult run = RunScript(kSaveBank);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(dir.ReadFile("bank.dat"), Zeros(256));
+  EXPECT_EQ(run.stdoutText, "");
+}
+
+TEST(SaveSpriteFile, FullBankWritesEverySlotAsItIs) {
+  ScratchDirectory dir;
+  RunScriptAfterStart(kSaveBank, [] { SetUpBank(253); });
+  EXPECT_EQ(dir.ReadFile("bank.dat"), BankPattern(kBankBytes, 5));
+}
+
+TEST(SaveSpriteFile, ReplacesAnExistingFileAfterTheOneQuestion) {
+  ScratchDirectory dir;
+  dir.WriteFile("bank.dat", std::string(5000, 'x'));
+  RunScriptAfterStart(kSaveBank, [] { SetUpBank(2); });
+  EXPECT_EQ(dir.ReadFile("bank.dat"), BankPattern(768, 5));
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"bank.dat"});
+}
+
+TEST(SaveSpriteFile, KeepsTheModeOfTheFileItReplacesAndGivesANewFileTheUsualOne) {
+  ScratchDirectory dir;
+  dir.WriteFile("bank.dat", "old");
+  ASSERT_EQ(::chmod("bank.dat", 0640), 0);
+  RunScript(kSaveBank);
+  EXPECT_EQ(ModeOf("bank.dat"), 0640u);
+
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  RunScript("key enter\nkey alt+s\ntype fresh\nkey enter\nkey y\n");
+  EXPECT_EQ(ModeOf("fresh.dat"), 0666u & ~mask);
+}
+
+TEST(SaveSpriteFile, DeclinedWritesNothing) {
+  ScratchDirectory dir;
+  RunScript("key enter\nkey alt+s\ntype bank\nkey enter\nkey n\n");
+  EXPECT_TRUE(DirectoryNames().empty());
+}
+
+TEST(SpriteFile, SaveThenLoadGivesTheSlotsBackAndClearsTheRest) {
+  ScratchDirectory dir;
+  RunScriptAfterStart(kSaveBank, [] { SetUpBank(2); });
+  ASSERT_EQ(dir.ReadFile("bank.dat").size(), 768u);
+
+  // A bank of 200 sprites takes in the file of 3.
+  RunScriptAfterStart(kLoadFirst, [] {
+    FillBank(199, 77);
+    editor::EditorState.currentSprite = 150;
+  });
+  EXPECT_EQ(SpriteBank.lastSlot, 2);
+  EXPECT_EQ(editor::EditorState.currentSprite, 0);
+  EXPECT_EQ(BankBytes(0, 768), BankPattern(768, 5));
+  EXPECT_EQ(BankBytes(768, kBankBytes - 768), Zeros(kBankBytes - 768));
+  // Sprite 0 is shown: its first row in the preview at (301, 1).
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(ScreenAt(301 + x, 1), sprites::Pixel(0, x, 0)) << x;
+}
+
+struct LoadCase {
+  size_t fileBytes;
+  uint8_t lastSlot;
+  bool tooLong;  // "READ ERROR - OUT OF MEMORY." first
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.fileBytes << " bytes"; }
+
+class LoadSizes : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadSizes, LoadWholeSpritesAndKeepTheTrailingPartInTheNextSlot) {
+  const LoadCase c = GetParam();
+  ScratchDirectory dir;
+  std::string file = BankPattern(c.fileBytes, 9);
+  dir.WriteFile("sprites.dat", file);
+
+  RunResult run = RunScriptAfterStart(std::string(kLoadFirst) + (c.tooLong ? "key enter\n" : ""),
+                                      [] { SetUpBank(199); });
+
+  EXPECT_EQ(run.stdoutText, c.tooLong ? "\a" : "");
+  EXPECT_EQ(SpriteBank.lastSlot, c.lastSlot);
+  EXPECT_EQ(editor::EditorState.currentSprite, 0);
+  size_t loaded = std::min(c.fileBytes, kBankBytes);
+  EXPECT_EQ(BankBytes(0, loaded), file.substr(0, loaded));
+  EXPECT_EQ(BankBytes(loaded, kBankBytes - loaded), Zeros(kBankBytes - loaded));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LoadSizes,
+                         ::testing::Values(LoadCase{0, 0, false}, LoadCase{1, 0, false}, LoadCase{255, 0, false},
+                                           LoadCase{256, 0, false}, LoadCase{512, 1, false},
+                                           LoadCase{700, 1, false}, LoadCase{65'024, 253, false},
+                                           LoadCase{65'025, 253, true}),
+                         [](const auto& info) { return std::to_string(info.param.fileBytes) + "Bytes"; });
+
+TEST(LoadSpriteFile, TooLongAFileIsReportedBeforeItLoads) {
+  ScratchDirectory dir;
+  dir.WriteFile("big.dat", BankPattern(65'025, 1));
+  RunScriptAfterStart(kLoadFirst, [] { SetUpBank(4); });
+  EXPECT_TRUE(ShowsOneLineBox("READ ERROR - OUT OF MEMORY."));
+  EXPECT_EQ(BankBytes(0, 1280), BankPattern(1280, 5)) << "nothing is read before the key";
+}
+
+TEST(LoadSpriteFile, ManyMegabytesReadOnlyTheBankAndNeedNoMemoryForTheRest) {
+  ScratchDirectory dir;
+  dir.WriteFile("huge.dat", BankPattern(kBankBytes, 3));
+  std::filesystem::resize_file("huge.dat", 64u << 20);
+  app::RunOptions small;
+  small.heapLimit = 200'000;
+  RunResult run = RunScript(std::string(kLoadFirst) + "key enter\n", small);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.stdoutText, "\a");
+  EXPECT_EQ(SpriteBank.lastSlot, 253);
+  EXPECT_EQ(BankBytes(0, kBankBytes), BankPattern(kBankBytes, 3));
+}
+
+TEST(LoadSpriteFile, UndoAfterALoadBringsBackTheSpriteFromBefore) {
+  // The undo buffer is not the bank's: a load leaves it as it was.
+  ScratchDirectory dir;
+  dir.WriteFile("one.dat", BankPattern(256, 2));
+  RunScriptAfterStart(kLoadFirst, [] {
+    SetUpBank(9);
+    std::memset(sprites::UndoBuffer, 0x42, sprites::SpriteBytes);
+  });
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sprites::UndoBuffer), 256), std::string(256, '\x42'));
+}
+
+TEST(LoadSpriteFile, ReadOnlyFileLoads) {
+  ScratchDirectory dir;
+  dir.WriteFile("locked.dat", BankPattern(512, 4));
+  ASSERT_EQ(::chmod("locked.dat", 0444), 0);
+  RunScript(kLoadFirst);
+  EXPECT_EQ(SpriteBank.lastSlot, 1);
+  EXPECT_EQ(BankBytes(0, 512), BankPattern(512, 4));
+}
+
+TEST(LoadSpriteFile, DeclinedOrEscapedChangesNothing) {
+  for (const char* script : {"key enter\nkey alt+l\nkey enter\nkey n\n", "key enter\nkey alt+l\nkey esc\n"}) {
+    ScratchDirectory dir;
+    dir.WriteFile("some.dat", BankPattern(512, 4));
+    RunResult run = RunScriptAfterStart(script, [] { SetUpBank(7); });
+    EXPECT_EQ(run.stdoutText, "") << script;
+    EXPECT_EQ(SpriteBank.lastSlot, 7) << script;
+    EXPECT_EQ(editor::EditorState.currentSprite, 3) << script;
+    EXPECT_EQ(BankBytes(0, kBankBytes), BankPattern(2048, 5) + Zeros(kBankBytes - 2048)) << script;
+  }
+}
+
+// --- Failures: a save or a load that fails loses nothing. ---
+
+// The bank a failing command must leave as it was.
+void ExpectBankUntouched() {
+  EXPECT_EQ(SpriteBank.lastSlot, 7);
+  EXPECT_EQ(editor::EditorState.currentSprite, 3);
+  EXPECT_EQ(BankBytes(0, kBankBytes), BankPattern(2048, 5) + Zeros(kBankBytes - 2048));
+}
+
+std::string OpName(dos::FileOp op) {
+  const char* names[] = {"Open", "Create", "Size", "Read", "Write", "Commit", "Close", "Rename"};
+  return names[static_cast<int>(op)];
+}
+
+class SaveFault : public ::testing::TestWithParam<dos::FileOp> {};
+
+TEST_P(SaveFault, ReportsAndLeavesTheOldFileAndTheBankWhole) {
+  ScratchDirectory dir;
+  dir.WriteFile("bank.dat", "the old bank");
+  ASSERT_EQ(::chmod("bank.dat", 0604), 0);
+  dos::FileOp op = GetParam();
+  RunResult run = RunScriptAfterStart(kSaveBank, [op] {
+    SetUpBank(7);
+    dos::InjectFault(op);
+  });
+  EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT WRITE FILE."));
+  EXPECT_FALSE(ShowsOneLineBox("ERROR - CAN NOT READ FILE.")) << "the check tells boxes apart";
+  EXPECT_EQ(run.stdoutText, "\a");
+  EXPECT_EQ(dir.ReadFile("bank.dat"), "the old bank");
+  EXPECT_EQ(ModeOf("bank.dat"), 0604u);
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"bank.dat"}) << "no temporary file is left";
+  ExpectBankUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, SaveFault,
+                         ::testing::Values(dos::FileOp::Create, dos::FileOp::Write, dos::FileOp::Commit,
+                                           dos::FileOp::Close, dos::FileOp::Rename),
+                         [](const auto& info) { return OpName(info.param); });
+
+TEST(SaveSpriteFile, TheEditorGoesOnAfterAFailedSave) {
+  ScratchDirectory dir;
+  RunScriptAfterStart(std::string(kSaveBank) + "key enter\nkey alt+s\ntype again\nkey enter\nkey y\n", [] {
+    SetUpBank(7);
+    dos::InjectFault(dos::FileOp::Write);
+  });
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"again.dat"});
+  EXPECT_EQ(dir.ReadFile("again.dat"), BankPattern(2048, 5));
+}
+
+TEST(SaveSpriteFile, NameThatIsNotARegularFileIsRefused) {
+  ScratchDirectory dir;
+  std::filesystem::create_directory("bank.dat");
+  RunScriptAfterStart(kSaveBank, [] { SetUpBank(7); });
+  EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT WRITE FILE."));
+  EXPECT_TRUE(std::filesystem::is_directory("bank.dat"));
+  EXPECT_TRUE(std::filesystem::is_empty("bank.dat"));
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"bank.dat"});
+  ExpectBankUntouched();
+}
+
+TEST(SaveSpriteFile, NameTheFileSystemRefusesIsReported) {
+  ScratchDirectory dir;
+  // A typed name with a directory that does not exist.
+  RunScriptAfterStart("key enter\nkey alt+s\ntype no/such\nkey enter\nkey y\n", [] { SetUpBank(7); });
+  EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT WRITE FILE."));
+  EXPECT_TRUE(DirectoryNames().empty());
+  ExpectBankUntouched();
+}
+
+TEST(SaveSpriteFile, ReadOnlyFileOrDirectoryIsRefused) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "running as root, which writes read-only files and directories all the same; "
+                    "the refusal itself is tested with a directory in place of the file and with injected faults";
+  for (bool lockDirectory : {false, true}) {
+    ScratchDirectory dir;
+    dir.WriteFile("bank.dat", "the old bank");
+    ASSERT_EQ(::chmod(lockDirectory ? "." : "bank.dat", lockDirectory ? 0555 : 0444), 0);
+    RunScriptAfterStart(kSaveBank, [] { SetUpBank(7); });
+    EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT WRITE FILE.")) << lockDirectory;
+    EXPECT_EQ(dir.ReadFile("bank.dat"), "the old bank") << lockDirectory;
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"bank.dat"}) << lockDirectory;
+    ExpectBankUntouched();
+  }
+}
+
+class LoadFault : public ::testing::TestWithParam<dos::FileOp> {};
+
+TEST_P(LoadFault, ReportsAndLeavesTheBankWhole) {
+  ScratchDirectory dir;
+  dir.WriteFile("some.dat", BankPattern(1024, 4));
+  dos::FileOp op = GetParam();
+  RunResult run = RunScriptAfterStart(kLoadFirst, [op] {
+    SetUpBank(7);
+    dos::InjectFault(op);
+  });
+  EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT READ FILE."));
+  EXPECT_EQ(run.stdoutText, "\a");
+  ExpectBankUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryStep, LoadFault,
+                         ::testing::Values(dos::FileOp::Open, dos::FileOp::Size, dos::FileOp::Read,
+                                           dos::FileOp::Close),
+                         [](const auto& info) { return OpName(info.param); });
+
+TEST(LoadSpriteFile, NoRoomForTheFileChangesNothing) {
+  ScratchDirectory dir;
+  dir.WriteFile("some.dat", BankPattern(kBankBytes, 4));
+  // Room for the editor and its popups, not for a second bank.
+  app::RunOptions tight;
+  tight.heapLimit = 110'000;
+  RunResult run = RunScriptAfterStart(kLoadFirst, [] { SetUpBank(7); }, tight);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT READ FILE."));
+  ExpectBankUntouched();
+}
+
+// --- The questions. ---
+
+TEST(SpriteFileQuestion, ShortNamesAreShownWhole) {
+  EXPECT_EQ(files::LoadQuestion("bank.dat"), "LOAD SPRITE FILE 'bank.dat' - ARE YOU SURE?");
+  EXPECT_EQ(files::SaveQuestion("bank.dat"), "SAVE SPRITE FILE 'bank.dat' - ARE YOU SURE?");
+  std::string fifteen = "abcdefghijk.dat";
+  EXPECT_EQ(files::SaveQuestion(fifteen), "SAVE SPRITE FILE '" + fifteen + "' - ARE YOU SURE?");
+  EXPECT_EQ(files::SaveQuestion(fifteen).size(), 50u);
+}
+
+TEST(SpriteFileQuestion, LongNamesAreShortenedToFitTheBox) {
+  for (const std::string& name : {std::string("abcdefghijkl.dat"), std::string(200, 'n')}) {
+    std::string q = files::LoadQuestion(name);
+    EXPECT_EQ(q.size(), 50u) << name;
+    EXPECT_EQ(q, "LOAD SPRITE FILE '" + name.substr(0, 14) + "~' - ARE YOU SURE?");
+  }
+}
+
+TEST(SpriteFileQuestion, LongNameIsAskedShortAndLoadedWhole) {
+  ScratchDirectory dir;
+  const std::string name = "a_rather_long_sprite_bank_name.dat";
+  dir.WriteFile(name, BankPattern(768, 6));
+  RunScript("key enter\nkey alt+l\nkey enter\n");
+  EXPECT_TRUE(ShowsOneLineBox("LOAD SPRITE FILE 'a_rather_long_~' - ARE YOU SURE?"));
+  RunScript(kLoadFirst);
+  EXPECT_EQ(SpriteBank.lastSlot, 2);
+  EXPECT_EQ(BankBytes(0, 768), BankPattern(768, 6));
+}
+
+}  // namespace
