@@ -130,7 +130,7 @@ std::string ChooseFile() {
         done = true;
         break;
       case kEsc:
-        result = NoFileChosen;
+        result = std::string(NoFileChosen);  // a temporary: GCC 12 warns falsely on assigning the literal
         done = true;
         break;
       default:

@@ -137,7 +137,7 @@ bool ExistsUnwritable(const std::string& name) {
 bool KeepPermissionsOf(const std::string& like, Handle file) {
   struct stat st {};
   if (::stat(like.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
-  return ::fchmod(file, st.st_mode & 07777) == 0;
+  return ::fchmod(file, st.st_mode & 0777) == 0;  // the access bits only: a bank never becomes set-id
 }
 
 bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state,
