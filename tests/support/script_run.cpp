@@ -14,15 +14,60 @@
 
 namespace testing_support {
 
-RunResult RunScript(std::string_view script, const app::RunOptions& options, const std::function<void()>& prepare) {
-  std::istringstream in{std::string(script)};
-  frontend::Script parsed;
-  frontend::ScriptError error;
-  RunResult result;
-  if (!frontend::ParseScript(in, parsed, error)) {
-    ADD_FAILURE() << "script line " << error.line << ": " << error.message;
-    return result;
+namespace {
+
+// A script host that runs a callback once, the first time the program looks
+// at the keyboard.
+class AfterStartHost : public frontend::ScriptHost {
+ public:
+  AfterStartHost(frontend::Script script, std::function<void()> afterStart)
+      : ScriptHost(std::move(script)), afterStart_(std::move(afterStart)) {}
+  void BeforeShiftRead() override {
+    RunCallbackOnce();
+    ScriptHost::BeforeShiftRead();
   }
+  void WaitForInput() override {
+    RunCallbackOnce();
+    ScriptHost::WaitForInput();
+  }
+
+ private:
+  void RunCallbackOnce() {
+    if (!afterStart_) return;
+    auto callback = std::move(afterStart_);
+    afterStart_ = nullptr;
+    callback();
+  }
+  std::function<void()> afterStart_;
+};
+
+bool Parse(std::string_view script, frontend::Script& parsed) {
+  std::istringstream in{std::string(script)};
+  frontend::ScriptError error;
+  if (frontend::ParseScript(in, parsed, error)) return true;
+  ADD_FAILURE() << "script line " << error.line << ": " << error.message;
+  return false;
+}
+
+}  // namespace
+
+RunResult RunScriptAfterStart(std::string_view script, const std::function<void()>& afterStart,
+                              const app::RunOptions& options) {
+  RunResult result;
+  frontend::Script parsed;
+  if (!Parse(script, parsed)) return result;
+  AfterStartHost host(std::move(parsed), afterStart);
+  app::ResetMachine();
+  platform::dos::CaptureStdout(&result.stdoutText);
+  result.exitCode = app::RunProgram(host, options);
+  platform::dos::CaptureStdout(nullptr);
+  return result;
+}
+
+RunResult RunScript(std::string_view script, const app::RunOptions& options, const std::function<void()>& prepare) {
+  RunResult result;
+  frontend::Script parsed;
+  if (!Parse(script, parsed)) return result;
   frontend::ScriptHost host(std::move(parsed));
   app::ResetMachine();
   if (prepare) prepare();

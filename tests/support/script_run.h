@@ -22,6 +22,13 @@ struct RunResult {
 RunResult RunScript(std::string_view script, const app::RunOptions& options = {},
                     const std::function<void()>& prepare = {});
 
+// Like RunScript, but `afterStart` runs once start-up is done: at the first
+// moment the program looks at the keyboard (the about box's wait), before
+// the script's first step. Use it to put sprites, lastSlot or the cursor in
+// place.
+RunResult RunScriptAfterStart(std::string_view script, const std::function<void()>& afterStart,
+                              const app::RunOptions& options = {});
+
 // The frame buffer pixel at (x, y), after a run.
 uint8_t ScreenAt(int x, int y);
 
