@@ -5,6 +5,9 @@
 #include "editor/grid.h"
 #include "editor/state.h"
 #include "screen/popups.h"
+#include "sprites/bank_commands.h"
+#include "sprites/painting_tools.h"
+#include "sprites/transforms.h"
 
 namespace editor {
 
@@ -24,6 +27,21 @@ void RightDown() { MoveCursorRight(); MoveCursorDown(); }
 // The key map's own colour steps keep the colour within 0..254.
 void ColorDown() { common::StepDown(EditorState.currentColor, 0, 254); }
 void ColorUp() { common::StepUp(EditorState.currentColor, 0, 254); }
+
+// The painting tools, transforms and bank commands. The colour under the
+// cursor is read here, before the command opens any confirmation box.
+void FillFromCursor() { sprites::FloodFill(EditorState.currentColor); }
+void OutlineInCurrent() { sprites::Outline(EditorState.currentColor); }
+void ChangeColorUnderCursor() { sprites::ColorChange(ColorUnderCursor(), EditorState.currentColor); }
+void SprayOverColorUnderCursor() { sprites::Spray(ColorUnderCursor(), EditorState.currentColor); }
+void BlendAtCursor() {
+  sprites::BlendPixel(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite);
+}
+void InsertAtCurrent() { sprites::InsertSlot(EditorState.currentSprite); }
+void DeleteCurrent() { sprites::DeleteSlot(EditorState.currentSprite); }
+enum ToolScan : KeyCode {
+  kE = 18, kR = 19, kU = 22, kI = 23, kO = 24, kF = 33, kJ = 36, kK = 37, kN = 49, kM = 50, kSlash = 53, kF5 = 63, kF6 = 64,
+};
 
 struct Entry {
   KeyCode code;
@@ -57,6 +75,24 @@ constexpr Entry KeyMap[] = {
     {Ctrl + kCtrlRight, ColorUp},
     {Alt + kQ, ExitEditor},
     {Alt + kX, ExitEditor},
+    // Painting tools, transforms and bank commands.
+    {Alt + kF, FillFromCursor},
+    {Alt + kO, OutlineInCurrent},
+    {Alt + kN, ChangeColorUnderCursor},
+    {Alt + kR, SprayOverColorUnderCursor},
+    {kSlash, BlendAtCursor},
+    {kI, sprites::ScrollUp},
+    {kM, sprites::ScrollDown},
+    {kJ, sprites::ScrollLeft},
+    {kK, sprites::ScrollRight},
+    {kF5, sprites::MirrorLeftRight},
+    {kF6, sprites::MirrorTopBottom},
+    {Alt + kU, sprites::UndoSprite},
+    {Alt + kA, sprites::AppendSlot},
+    {Alt + kW, sprites::AppendAllSlots},
+    {Alt + kI, InsertAtCurrent},
+    {Alt + kD, DeleteCurrent},
+    {Alt + kE, sprites::CleanSprite},
 };
 
 }  // namespace
