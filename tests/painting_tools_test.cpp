@@ -340,3 +340,35 @@ TEST_F(BlendTest, ChangesOnlyThePixelUnderTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace testing_support;
+
+// The keys match only with exactly their modifiers held. With left Shift
+// the pen plots at the cursor, and that is all that happens.
+TEST(PaintingTools, KeysWithOtherModifiersDoNothing) {
+  const SpritePixels sprite = With(Filled(0), {{7, 7, 5}, {2, 2, 3}});
+  struct Case {
+    const char* keys;
+    SpritePixels after;
+  };
+  const SpritePixels plotted = With(sprite, {{7, 7, 9}});
+  const Case cases[] = {
+      {"alt+lshift+f", plotted}, {"alt+lshift+o", plotted}, {"alt+lshift+n", plotted}, {"alt+lshift+r", plotted},
+      {"alt+slash", sprite},     {"alt+j", sprite},         {"alt+k", sprite},         {"alt+m", sprite},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    EditorStart start;
+    start.slots = {{0, sprite}};
+    start.cursorX = 7;
+    start.cursorY = 7;
+    start.currentColor = 9;
+    EditorRun run = RunEditor(start, std::string("key ") + c.keys + "\nkey y\n");
+    EXPECT_TRUE(run.boxes.empty());
+    EXPECT_EQ(Drawing(SlotPixels(0)), Drawing(c.after));
+  }
+}
+
+}  // namespace
