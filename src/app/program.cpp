@@ -12,6 +12,7 @@
 #include "screen/text.h"
 #include "screen/video_surface.h"
 #include "sprites/bank.h"
+#include "sprites/painting_tools.h"
 
 namespace app {
 
@@ -28,6 +29,7 @@ void ResetMachine() {
   screen::ResetPopups();
   editor::ResetState();
   sprites::ResetBank();
+  sprites::ResetPaintingTools();
   pickers::ResetClipboard();
 }
 

@@ -8,6 +8,9 @@
 #include "files/name_entry.h"
 #include "files/sprite_file.h"
 #include "screen/popups.h"
+#include "sprites/bank_commands.h"
+#include "sprites/painting_tools.h"
+#include "sprites/transforms.h"
 
 namespace editor {
 
@@ -29,6 +32,18 @@ void ColorDown() { common::StepDown(EditorState.currentColor, 0, 254); }
 void ColorUp() { common::StepUp(EditorState.currentColor, 0, 254); }
 void LoadChosenFile() { files::LoadSpriteFile(files::ChooseFile()); }
 
+// The painting tools, transforms and bank commands. The colour under the
+// cursor is read here, before the command opens any confirmation box.
+void FillFromCursor() { sprites::FloodFill(EditorState.currentColor); }
+void OutlineInCurrent() { sprites::Outline(EditorState.currentColor); }
+void ChangeColorUnderCursor() { sprites::ColorChange(ColorUnderCursor(), EditorState.currentColor); }
+void SprayOverColorUnderCursor() { sprites::Spray(ColorUnderCursor(), EditorState.currentColor); }
+void BlendAtCursor() {
+  sprites::BlendPixel(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite);
+}
+void InsertAtCurrent() { sprites::InsertSlot(EditorState.currentSprite); }
+void DeleteCurrent() { sprites::DeleteSlot(EditorState.currentSprite); }
+
 struct Entry {
   KeyCode code;
   void (*command)();
@@ -36,8 +51,12 @@ struct Entry {
 
 // Scan codes of the keys below.
 enum Scan : KeyCode {
-  kEsc = 1, kQ = 16, kW = 17, kA = 30, kS = 31, kD = 32, kL = 38, kX = 45, kSpace = 57, kF2 = 60,
-  kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kCtrlLeft = 115, kCtrlRight = 116,
+  kEsc = 1, kQ = 16, kW = 17, kE = 18, kR = 19, kU = 22, kI = 23, kO = 24,
+  kA = 30, kS = 31, kD = 32, kF = 33, kJ = 36, kK = 37, kL = 38,
+  kX = 45, kN = 49, kM = 50, kSlash = 53, kSpace = 57,
+  kF2 = 60, kF5 = 63, kF6 = 64,
+  kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82,
+  kCtrlLeft = 115, kCtrlRight = 116,
 };
 
 constexpr Entry KeyMap[] = {
@@ -65,6 +84,24 @@ constexpr Entry KeyMap[] = {
     // and saves.
     {Alt + kL, LoadChosenFile},
     {Alt + kS, files::EnterSaveName},
+    // Painting tools, transforms and bank commands.
+    {Alt + kF, FillFromCursor},
+    {Alt + kO, OutlineInCurrent},
+    {Alt + kN, ChangeColorUnderCursor},
+    {Alt + kR, SprayOverColorUnderCursor},
+    {kSlash, BlendAtCursor},
+    {kI, sprites::ScrollUp},
+    {kM, sprites::ScrollDown},
+    {kJ, sprites::ScrollLeft},
+    {kK, sprites::ScrollRight},
+    {kF5, sprites::MirrorLeftRight},
+    {kF6, sprites::MirrorTopBottom},
+    {Alt + kU, sprites::UndoSprite},
+    {Alt + kA, sprites::AppendSlot},
+    {Alt + kW, sprites::AppendAllSlots},
+    {Alt + kI, InsertAtCurrent},
+    {Alt + kD, DeleteCurrent},
+    {Alt + kE, sprites::CleanSprite},
 };
 
 }  // namespace

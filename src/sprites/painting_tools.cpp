@@ -1,0 +1,157 @@
+#include "sprites/painting_tools.h"
+
+#include <cstdlib>
+
+#include "editor/grid.h"
+#include "editor/state.h"
+#include "screen/popups.h"
+#include "sprites/bank.h"
+
+namespace sprites {
+
+namespace {
+
+using editor::EditorState;
+
+constexpr uint16_t BoxY = 90;
+constexpr int FillPasses = 32;
+constexpr int SprayDots = 5;
+
+// A xorshift generator of our own; every run starts from the same state, so
+// a given sequence of sprays picks the same positions each time.
+constexpr uint32_t SpraySeed = 0x9E3779B9u;
+uint32_t sprayState = SpraySeed;
+
+uint8_t Current() { return EditorState.currentSprite; }
+
+// Every marked pixel of the current sprite takes the colour.
+void RecolourMarks(uint8_t colour) {
+  uint8_t* pixels = CurrentSprite();
+  for (int i = 0; i < SpriteBytes; ++i)
+    if (pixels[i] == MarkColor) pixels[i] = colour;
+}
+
+// Marks the neighbour (x, y) when it lies inside the sprite and holds `seed`.
+void SpreadInto(int x, int y, uint8_t seed) {
+  if (x < 0 || x >= SpriteSize || y < 0 || y >= SpriteSize) return;
+  if (Pixel(Current(), x, y) == seed) SetPixelClipped(static_cast<int16_t>(x), static_cast<int16_t>(y), MarkColor, Current());
+}
+
+// Marks the neighbour (x, y) when it lies inside the sprite and holds 0.
+void OutlineInto(int x, int y) {
+  if (x < 0 || x >= SpriteSize || y < 0 || y >= SpriteSize) return;
+  if (Pixel(Current(), x, y) == 0) SetPixelClipped(static_cast<int16_t>(x), static_cast<int16_t>(y), MarkColor, Current());
+}
+
+bool IsOutlineSource(int x, int y) {
+  uint8_t c = Pixel(Current(), x, y);
+  return c != 0 && c != MarkColor;
+}
+
+int Distance(const uint8_t* entry, int red, int green, int blue) {
+  return std::abs(entry[0] - red) + std::abs(entry[1] - green) + std::abs(entry[2] - blue);
+}
+
+}  // namespace
+
+void SetPixelClipped(int16_t x, int16_t y, uint8_t colour, uint8_t slot) {
+  if (x < 0 || x > 15 || y < 0 || y > 15) return;
+  Pixel(slot, x, y) = colour;
+}
+
+void FloodFill(uint8_t fillColour) {
+  if (!screen::ConfirmBox(BoxY, "FILL PAINT - ARE YOU SURE?")) return;
+  SaveUndo();
+  uint8_t& start = Pixel(Current(), EditorState.cursorX, EditorState.cursorY);
+  const uint8_t seed = start;
+  start = MarkColor;
+  // Marks are written during the scan: a pass carries the fill any distance
+  // right and down but only one pixel left or up, and there is no early
+  // stop, so a part that needs more than 32 such steps stays unfilled.
+  for (int pass = 0; pass < FillPasses; ++pass)
+    for (int y = 0; y < SpriteSize; ++y)
+      for (int x = 0; x < SpriteSize; ++x) {
+        if (Pixel(Current(), x, y) != MarkColor) continue;
+        SpreadInto(x, y - 1, seed);
+        SpreadInto(x, y + 1, seed);
+        SpreadInto(x - 1, y, seed);
+        SpreadInto(x + 1, y, seed);
+      }
+  RecolourMarks(fillColour);
+  editor::RedrawPreviewThenGrid();
+}
+
+void Outline(uint8_t outlineColour) {
+  if (!screen::ConfirmBox(BoxY, "OUT LINE - ARE YOU SURE?")) return;
+  SaveUndo();
+  // Only zeros are marked and marks are never sources, so the sources stay
+  // the same through the four passes.
+  for (int y = 0; y < SpriteSize; ++y)
+    for (int x = 0; x < SpriteSize; ++x)
+      if (IsOutlineSource(x, y)) OutlineInto(x - 1, y);
+  for (int y = 0; y < SpriteSize; ++y)
+    for (int x = SpriteSize - 1; x >= 0; --x)
+      if (IsOutlineSource(x, y)) OutlineInto(x + 1, y);
+  for (int y = 0; y < SpriteSize; ++y)
+    for (int x = 0; x < SpriteSize; ++x)
+      if (IsOutlineSource(x, y)) OutlineInto(x, y - 1);
+  for (int y = 0; y < SpriteSize; ++y)
+    for (int x = SpriteSize - 1; x >= 0; --x)
+      if (IsOutlineSource(x, y)) OutlineInto(x, y + 1);
+  RecolourMarks(outlineColour);
+  editor::RedrawPreviewThenGrid();
+}
+
+void ColorChange(uint8_t from, uint8_t to) {
+  if (!screen::ConfirmBox(BoxY, "COLOR CHANGE - ARE YOU SURE?")) return;
+  SaveUndo();
+  uint8_t* pixels = CurrentSprite();
+  for (int i = 0; i < SpriteBytes; ++i)
+    if (pixels[i] == from) pixels[i] = to;
+  editor::RedrawPreviewThenGrid();
+}
+
+void Spray(uint8_t from, uint8_t to) {
+  SaveUndo();
+  for (int dot = 0; dot < SprayDots; ++dot) {
+    uint8_t y = SprayDraw();  // the row is drawn first
+    uint8_t x = SprayDraw();
+    uint8_t& pixel = Pixel(Current(), x, y);
+    if (pixel == from) pixel = to;
+  }
+  editor::RedrawPreviewThenGrid();
+}
+
+void BlendPixel(uint8_t x, uint8_t y, uint8_t colour, uint8_t slot) {
+  SaveUndo();
+  const uint8_t* palette = editor::PaletteCopy;
+  const uint8_t* under = palette + 3 * Pixel(slot, x, y);
+  const uint8_t* given = palette + 3 * colour;
+  int red = (under[0] + given[0]) / 2;
+  int green = (under[1] + given[1]) / 2;
+  int blue = (under[2] + given[2]) / 2;
+  // Strictly smaller only: among equal distances the lowest index wins.
+  int best = 0;
+  int bestDistance = 255;
+  for (int i = 0; i < 256; ++i) {
+    int d = Distance(palette + 3 * i, red, green, blue);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  Pixel(slot, x, y) = static_cast<uint8_t>(best);
+  editor::PaintCell(EditorState.cursorX, EditorState.cursorY, static_cast<uint8_t>(best));
+  editor::DrawPreview(slot);
+}
+
+uint8_t SprayDraw() {
+  sprayState ^= sprayState << 13;
+  sprayState ^= sprayState >> 17;
+  sprayState ^= sprayState << 5;
+  return static_cast<uint8_t>(sprayState >> 28);  // the top four bits
+}
+
+void ResetPaintingTools() { sprayState = SpraySeed; }
+
+}  // namespace sprites
