@@ -4,6 +4,8 @@
 #include "editor/editor.h"
 #include "editor/grid.h"
 #include "editor/state.h"
+#include "pickers/clipboard.h"
+#include "pickers/sprite_picker.h"
 #include "screen/popups.h"
 
 namespace editor {
@@ -57,6 +59,12 @@ constexpr Entry KeyMap[] = {
     {Ctrl + kCtrlRight, ColorUp},
     {Alt + kQ, ExitEditor},
     {Alt + kX, ExitEditor},
+    // Sprite stepping on the keypad and the clipboard.
+    {74, pickers::PrevSprite},               // keypad minus
+    {78, pickers::NextSprite},               // keypad plus
+    {Alt + 44, pickers::ClipboardPicker},    // Z
+    {Alt + 46, pickers::CopyToClipboard},    // C
+    {Alt + 47, pickers::MoveFromClipboard},  // V
 };
 
 }  // namespace
