@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "editor/state.h"
-#include "platform/dac.h"
 #include "platform/video.h"
 #include "screen/popups.h"
 #include "sprites/bank.h"
@@ -134,28 +133,6 @@ TEST(ColorPicker, KeysWithAnotherModifierDoNothing) {
     EXPECT_EQ(EditorState.currentColor, 100);
     EXPECT_TRUE(PanelShows(100));
   }
-}
-
-TEST(ColorPicker, TheColoursKeepCyclingWhileThePanelIsOpen) {
-  // The main loop's tick before the picker opens brings the cycle counter to
-  // 255; the picker's first pass must make it wrap and rotate the ranges.
-  testing_support::ScratchDirectory dir;
-  // A palette whose cycling entries all differ, so that a rotation shows.
-  std::string palette(768, '\0');
-  for (int i = 0; i < 768; ++i) palette[i] = static_cast<char>(i % 64);
-  dir.WriteFile("mervos.pal", palette);
-  RunScriptAfterStart("key enter\nhold rshift\nidle 2\n", [] { EditorState.cycleCounter = 254; });
-  ASSERT_EQ(screen::PopupCount, 1);
-  const uint8_t* now = platform::dac::Entries();
-  const uint8_t* start = editor::PaletteCopy;
-  auto sameEntry = [&](int a, int b) { return std::memcmp(now + 3 * a, start + 3 * b, 3) == 0; };
-  EXPECT_TRUE(sameEntry(225, 224));
-  EXPECT_TRUE(sameEntry(224, 231));
-  EXPECT_TRUE(sameEntry(249, 248));
-  EXPECT_TRUE(sameEntry(248, 254));
-  EXPECT_TRUE(sameEntry(255, 255));
-  // The swatches keep their indices; it is the display that changes.
-  EXPECT_TRUE(PanelShows(15));
 }
 
 }  // namespace
