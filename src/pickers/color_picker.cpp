@@ -51,8 +51,8 @@ void MoveFrameTo(uint8_t colour) {
 
 uint8_t LeftOf(uint8_t c) { return c > 0 ? static_cast<uint8_t>(c - 1) : HighestStepColor; }
 uint8_t RightOf(uint8_t c) { return c >= HighestStepColor ? 0 : static_cast<uint8_t>(c + 1); }
-// Up from the top row lands in the bottom row one column to the left, so
-// that 63 becomes 254 and never 255.
+// Up from the top row adds 191 (0 becomes 191, 63 becomes 254), and down
+// turns a 255 into 1: neither ever gives the mark colour.
 uint8_t Above(uint8_t c) { return c >= Columns ? static_cast<uint8_t>(c - Columns) : static_cast<uint8_t>(c + 191); }
 uint8_t Below(uint8_t c) {
   auto next = static_cast<uint8_t>(c + Columns);
