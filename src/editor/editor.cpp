@@ -8,6 +8,8 @@
 #include "editor/state.h"
 #include "keyboard/keyboard.h"
 #include "pickers/clipboard.h"
+#include "pickers/color_picker.h"
+#include "pickers/sprite_picker.h"
 #include "platform/heap.h"
 #include "platform/runtime.h"
 #include "screen/palette.h"
@@ -74,8 +76,12 @@ void TickAnimation() {
 }
 
 void PollModifiers() {
+  // One reading serves all three checks: the pen and the sprite picker go by
+  // what was held when the pass began, even after the colour picker ran.
   uint8_t flags = keyboard::ShiftFlags();
+  if ((flags & keyboard::ShiftFlagRightShift) != 0) pickers::ColorPicker();
   EditorState.pen = (flags & keyboard::ShiftFlagLeftShift) != 0;
+  if ((flags & keyboard::ShiftFlagCtrl) != 0) pickers::SpritePicker();
 }
 
 void MainLoopPass() {

@@ -7,6 +7,8 @@
 #include "files/file_chooser.h"
 #include "files/name_entry.h"
 #include "files/sprite_file.h"
+#include "pickers/clipboard.h"
+#include "pickers/sprite_picker.h"
 #include "screen/popups.h"
 #include "sprites/bank_commands.h"
 #include "sprites/painting_tools.h"
@@ -53,9 +55,9 @@ struct Entry {
 enum Scan : KeyCode {
   kEsc = 1, kQ = 16, kW = 17, kE = 18, kR = 19, kU = 22, kI = 23, kO = 24,
   kA = 30, kS = 31, kD = 32, kF = 33, kJ = 36, kK = 37, kL = 38,
-  kX = 45, kN = 49, kM = 50, kSlash = 53, kSpace = 57,
+  kZ = 44, kX = 45, kC = 46, kV = 47, kN = 49, kM = 50, kSlash = 53, kSpace = 57,
   kF2 = 60, kF5 = 63, kF6 = 64,
-  kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82,
+  kHome = 71, kUp = 72, kPgUp = 73, kKpMinus = 74, kLeft = 75, kRight = 77, kKpPlus = 78, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82,
   kCtrlLeft = 115, kCtrlRight = 116,
 };
 
@@ -102,6 +104,12 @@ constexpr Entry KeyMap[] = {
     {Alt + kI, InsertAtCurrent},
     {Alt + kD, DeleteCurrent},
     {Alt + kE, sprites::CleanSprite},
+    // Sprite stepping on the keypad and the clipboard.
+    {kKpMinus, pickers::PrevSprite},
+    {kKpPlus, pickers::NextSprite},
+    {Alt + kZ, pickers::ClipboardPicker},
+    {Alt + kC, pickers::CopyToClipboard},
+    {Alt + kV, pickers::MoveFromClipboard},
 };
 
 }  // namespace
