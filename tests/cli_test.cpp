@@ -1,0 +1,177 @@
+// The sprite16 binary: its command line, scripts it refuses, its exit
+// codes, and the signals that end it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/script_run.h"
+
+extern char** environ;
+
+namespace {
+
+using testing_support::ScratchDirectory;
+
+struct Outcome {
+  int exitCode = -1;  // -1 when it did not exit normally
+  std::string out, err;
+};
+
+class BinaryTest : public ::testing::Test {
+ protected:
+  // Starts the binary in the scratch directory, its standard output and
+  // error going to files there and its input from `stdinFile` (or nothing).
+  pid_t Start(const std::vector<std::string>& args, const std::string& stdinFile = "/dev/null") {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, (dir_.path() + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, (dir_.path() + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> all = {SPRITE16_BINARY};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, SPRITE16_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(rc, 0) << "cannot start " << SPRITE16_BINARY;
+    return pid;
+  }
+
+  Outcome Finish(pid_t pid) {
+    Outcome o;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
+    if (pid > 0 && WIFSIGNALED(status)) ADD_FAILURE() << "killed by signal " << WTERMSIG(status);
+    o.out = dir_.ReadFile("stdout.txt");
+    o.err = dir_.ReadFile("stderr.txt");
+    return o;
+  }
+
+  Outcome Run(const std::vector<std::string>& args, const std::string& stdinFile = "/dev/null") {
+    return Finish(Start(args, stdinFile));
+  }
+
+  Outcome RunScriptFile(const std::string& script) {
+    dir_.WriteFile("script.txt", script);
+    return Run({"--headless", "--script", "script.txt"});
+  }
+
+  bool Exists(const std::string& name) { return std::filesystem::exists(dir_.path() + "/" + name); }
+
+  ScratchDirectory dir_;
+};
+
+TEST_F(BinaryTest, HelpExitsZeroAndListsTheDirectivesAndKeyNames) {
+  Outcome o = Run({"--help"});
+  EXPECT_EQ(o.exitCode, 0);
+  for (const char* word : {"--headless", "--script", "--heap-limit", "idle", "shot", "ctrlbreak", "kpminus", "pgdn",
+                           "f6", "slash", "lshift"})
+    EXPECT_NE(o.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(BinaryTest, VersionExitsZero) {
+  Outcome o = Run({"--version"});
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_NE(o.out.find("sprite16 1."), std::string::npos) << o.out;
+}
+
+TEST_F(BinaryTest, BadCommandLinesAreRefusedWithCode2AndAMessage) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"--frobnicate"}, "frobnicate"},
+      {{"--scale", "0"}, "scale"},
+      {{"--scale", "many"}, "scale"},
+      {{"--pass-rate", "x"}, "pass-rate"},
+      {{"--pass-rate", "0"}, "pass-rate"},
+      {{"--heap-limit", "-5"}, "heap-limit"},
+      {{"--headless"}, "--script"},
+      {{"--script", "script.txt"}, "--headless"},
+      {{"--headless", "--script", "missing.txt"}, "missing.txt"},
+  };
+  for (const auto& [args, says] : cases) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    Outcome o = Run(args);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_NE(o.err.find(says), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.rfind("sprite16: ", 0), 0u) << o.err;
+  }
+}
+
+TEST_F(BinaryTest, BadScriptIsRefusedBeforeAnythingRunsNamingTheLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"shot first.png\nkey q\nfrobnicate\n", "script.txt:3:"},
+      {"shot first.png\n\n# fine\nkey q\nkey hyper+q\n", "script.txt:5:"},
+      {"shot first.png\nkey nokey\n", "script.txt:2:"},
+  };
+  for (auto [script, says] : cases) {
+    SCOPED_TRACE(script);
+    Outcome o = RunScriptFile(script);
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_NE(o.err.find(says), std::string::npos) << o.err;
+    EXPECT_FALSE(Exists("first.png")) << "the script ran";
+  }
+}
+
+TEST_F(BinaryTest, ScriptedExitEndsWithCode1) {
+  Outcome o = RunScriptFile("key enter\nkey esc\nkey y\n");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, "");
+}
+
+TEST_F(BinaryTest, ScriptFromStandardInput) {
+  dir_.WriteFile("input.txt", "key enter\nkey alt+x\nkey y\n");
+  Outcome o = Run({"--headless", "--script", "-"}, dir_.path() + "/input.txt");
+  EXPECT_EQ(o.exitCode, 1);
+}
+
+TEST_F(BinaryTest, ScriptThatRunsOutEndsWithCode0) {
+  Outcome o = RunScriptFile("key enter\nidle 100\nshot end.png\n");
+  EXPECT_EQ(o.exitCode, 0);
+  EXPECT_TRUE(Exists("end.png"));
+}
+
+TEST_F(BinaryTest, HeapLimitTooSmallEndsWith203) {
+  dir_.WriteFile("script.txt", "key enter\n");
+  Outcome o = Run({"--headless", "--script", "script.txt", "--heap-limit", "70399"});
+  EXPECT_EQ(o.exitCode, 203);
+  EXPECT_EQ(o.err, "Runtime error 203: heap overflow\n");
+}
+
+TEST_F(BinaryTest, CtrlCAndCtrlBreakEndWith255) {
+  EXPECT_EQ(RunScriptFile("key enter\nkey ctrl+c\n").exitCode, 255);
+  EXPECT_EQ(RunScriptFile("key enter\nctrlbreak\n").exitCode, 255);
+}
+
+// Signals end a running editor at its next keyboard access: SIGTERM and
+// SIGHUP with 128 + the signal, SIGINT as Ctrl+Break.
+TEST_F(BinaryTest, SignalsEndTheRunWithTheirCodes) {
+  const std::pair<int, int> cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 255}};
+  std::string longIdle = "key enter\nshot started.png\n";
+  for (int i = 0; i < 20; ++i) longIdle += "idle 100000000\n";
+  dir_.WriteFile("script.txt", longIdle);
+  for (auto [sig, code] : cases) {
+    SCOPED_TRACE(sig);
+    std::filesystem::remove(dir_.path() + "/started.png");
+    pid_t pid = Start({"--headless", "--script", "script.txt"});
+    ASSERT_GT(pid, 0);
+    // The shot is taken once the handlers are in place and the editor runs.
+    for (int tries = 0; tries < 6000 && !Exists("started.png"); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(Exists("started.png"));
+    kill(pid, sig);
+    Outcome o = Finish(pid);
+    EXPECT_EQ(o.exitCode, code);
+  }
+}
+
+}  // namespace

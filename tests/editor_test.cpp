@@ -1,0 +1,610 @@
+// The editor core: start-up, the main loop's pen and modifiers, the key
+// map, the grid, cursor and preview, and every way the program ends.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "editor/editor.h"
+#include "editor/grid.h"
+#include "editor/key_map.h"
+#include "editor/state.h"
+#include "frontend/png_shot.h"
+#include "pickers/clipboard.h"
+#include "platform/bios_keyboard.h"
+#include "platform/dac.h"
+#include "platform/heap.h"
+#include "platform/runtime.h"
+#include "platform/video.h"
+#include "screen/popups.h"
+#include "screen/primitives.h"
+#include "screen/text.h"
+#include "sprites/bank.h"
+#include "support/font_file.h"
+#include "support/script_run.h"
+#include "support/start_screen.h"
+
+namespace {
+
+namespace video = platform::video;
+namespace bios = platform::bios;
+namespace heap = platform::heap;
+using editor::EditorState;
+using sprites::SpriteBank;
+using testing_support::RunScript;
+using testing_support::RunScriptAfterStart;
+using testing_support::ScratchDirectory;
+using testing_support::ScreenAt;
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes FrameCopy() { return {video::frameBuffer, video::frameBuffer + video::kFrameBytes}; }
+Bytes SpriteCopy(int s) { return {sprites::Slot(s), sprites::Slot(s) + 256}; }
+Bytes UndoCopy() { return {sprites::UndoBuffer, sprites::UndoBuffer + 256}; }
+Bytes TextCopy() { return {video::textScreen, video::textScreen + video::kTextBytes}; }
+
+void FillTextScreen() {
+  for (int i = 0; i < video::kTextBytes; ++i) video::textScreen[i] = static_cast<uint8_t>(i * 5 + 1);
+}
+
+// The pixels of a grid cell's 11 x 11 box all have the colour.
+void ExpectCell(int cx, int cy, uint8_t colour) {
+  for (int y = 12 * cy + 1; y <= 12 * cy + 11; ++y)
+    for (int x = 12 * cx + 1; x <= 12 * cx + 11; ++x)
+      ASSERT_EQ(ScreenAt(x, y), colour) << "cell (" << cx << "," << cy << ") at " << x << "," << y;
+}
+
+class EditorRunTest : public ::testing::Test {
+ protected:
+  void TearDown() override { app::ResetMachine(); }
+  ScratchDirectory dir_;
+};
+
+// --- Start-up ---
+
+TEST_F(EditorRunTest, StartUpGivesTheStateItsValuesAndZeroedBlocks) {
+  dir_.WriteFile("FONTDAT5.DAT", testing_support::BuiltFontFile());
+  bool checked = false;
+  RunScriptAfterStart("key enter\n", [&] {
+    checked = true;
+    EXPECT_EQ(EditorState.cursorX, 0);
+    EXPECT_EQ(EditorState.cursorY, 0);
+    EXPECT_EQ(EditorState.currentSprite, 0);
+    EXPECT_EQ(EditorState.currentColor, 15);
+    EXPECT_EQ(EditorState.blinkColor, 64);
+    EXPECT_EQ(EditorState.blinkCounter, 0);
+    EXPECT_EQ(EditorState.cycleCounter, 0);
+    EXPECT_FALSE(EditorState.pen);
+    EXPECT_EQ(SpriteBank.lastSlot, 0);
+    EXPECT_EQ(pickers::Clipboard.clipIndex, 0);
+    EXPECT_EQ(video::GetMode(), 19);
+    EXPECT_TRUE(screen::FontLoaded);
+    for (int i = 0; i < sprites::SlotsBytes; ++i) ASSERT_EQ(SpriteBank.slots[i], 0);
+    for (int i = 0; i < pickers::ClipboardBytes; ++i) ASSERT_EQ(pickers::Clipboard.slots[i], 0);
+    EXPECT_EQ(UndoCopy(), Bytes(256, 0));
+    EXPECT_EQ(0, std::memcmp(editor::PaletteCopy, platform::dac::Entries(), 768));
+    // The five blocks, the saved text screen, the font and the about box.
+    EXPECT_EQ(heap::BytesInUse(), 70'400u + 4'000 + 9'216 + 201 * 100 + 6 + sizeof(screen::PopupNode));
+  });
+  EXPECT_TRUE(checked);
+}
+
+TEST_F(EditorRunTest, PaletteCopyHoldsThePaletteFileAndDoesNotCycle) {
+  std::string pal(768, '\0');
+  for (int i = 0; i < 768; ++i) pal[i] = static_cast<char>((i * 11) % 64);
+  dir_.WriteFile("mervos.pal", pal);
+  auto result = RunScript("key enter\nidle 600\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(0, std::memcmp(editor::PaletteCopy, pal.data(), 768));
+  EXPECT_NE(0, std::memcmp(platform::dac::Entries(), pal.data(), 768)) << "the display has cycled";
+}
+
+TEST_F(EditorRunTest, AnAllZeroSpriteShowsEmptyCellsInsideTheLinesAndAnEmptyPreview) {
+  auto result = RunScript("key enter\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(FrameCopy(), testing_support::StartScreen());
+}
+
+TEST_F(EditorRunTest, StartUpClearsTheShiftFlags) {
+  // Left Shift and Caps Lock left on by whoever ran before: once cleared,
+  // Insert plots once and no pen plots around it.
+  auto result = RunScript("key enter\nkey ins\n", {}, [] {
+    bios::PressKey(platform::PcKey::LShift);
+    bios::PressKey(platform::PcKey::CapsLock);
+  });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(sprites::Pixel(0, 0, 0), 15);
+  EXPECT_EQ(UndoCopy(), Bytes(256, 0)) << "one plot only";
+  EXPECT_EQ(bios::PeekShiftFlags(), platform::kInsertBit) << "only the Insert key's own toggle";
+}
+
+// --- Cursor moves ---
+
+TEST_F(EditorRunTest, CursorStepsWrapAround) {
+  struct Case {
+    int fromX, fromY;
+    const char* key;
+    int toX, toY;
+  };
+  const Case cases[] = {
+      {0, 0, "up", 0, 15},      {0, 0, "left", 15, 0},    {0, 0, "home", 15, 15},
+      {15, 15, "pgdn", 0, 0},   {15, 15, "end", 14, 0},   {15, 15, "pgup", 0, 14},
+      {15, 15, "down", 15, 0},  {15, 15, "right", 0, 15}, {7, 9, "kp7", 6, 8},
+      {7, 9, "kp3", 8, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    auto result = RunScriptAfterStart(std::string("key enter\nkey ") + c.key + "\nidle 2\n", [&] {
+      EditorState.cursorX = static_cast<uint8_t>(c.fromX);
+      EditorState.cursorY = static_cast<uint8_t>(c.fromY);
+    });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(EditorState.cursorX, c.toX);
+    EXPECT_EQ(EditorState.cursorY, c.toY);
+    // The next pass draws the cursor box at the new cell.
+    EXPECT_EQ(ScreenAt(12 * c.toX + 6, 12 * c.toY + 6), 64);
+    if (c.fromX != c.toX || c.fromY != c.toY) {
+      EXPECT_EQ(ScreenAt(12 * c.fromX + 6, 12 * c.fromY + 6), 0) << "the old cell was repainted";
+    }
+  }
+}
+
+// --- Plot, pen and pick ---
+
+TEST_F(EditorRunTest, InsertPlotsTheCurrentColourIntoSpriteCellAndPreview) {
+  auto result = RunScriptAfterStart("key enter\nkey ins\nidle 2\n", [] {
+    EditorState.cursorX = 3;
+    EditorState.cursorY = 4;
+    EditorState.currentColor = 200;
+    sprites::Pixel(0, 9, 9) = 5;
+  });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(sprites::Pixel(0, 3, 4), 200);
+  EXPECT_EQ(ScreenAt(301 + 3, 1 + 4), 200) << "the preview";
+  EXPECT_EQ(ScreenAt(12 * 3 + 1, 12 * 4 + 1), 200) << "the cell's rim";
+  EXPECT_EQ(ScreenAt(301 + 9, 1 + 9), 5) << "the preview shows the whole sprite";
+  Bytes before(256, 0);
+  before[9 * 16 + 9] = 5;
+  EXPECT_EQ(UndoCopy(), before);
+}
+
+TEST_F(EditorRunTest, LeftShiftHeldWhileMovingPaintsTheCellsPassed) {
+  auto result = RunScriptAfterStart(
+      "key enter\nhold lshift\nkey right\nkey right\nkey right\nrelease lshift\nidle 2\n", [] {
+        EditorState.cursorX = 2;
+        EditorState.cursorY = 5;
+        EditorState.currentColor = 33;
+      });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(EditorState.cursorX, 5);
+  EXPECT_EQ(EditorState.cursorY, 5);
+  Bytes want(256, 0);
+  for (int x = 2; x <= 5; ++x) want[5 * 16 + x] = 33;
+  EXPECT_EQ(SpriteCopy(0), want);
+  for (int x = 2; x <= 5; ++x) EXPECT_EQ(ScreenAt(301 + x, 6), 33);
+  // Every plot takes an undo copy first: undo would take back only (5, 5).
+  want[5 * 16 + 5] = 0;
+  EXPECT_EQ(UndoCopy(), want);
+  EXPECT_FALSE(EditorState.pen);
+}
+
+TEST_F(EditorRunTest, LeftShiftWithAnUnmappedKeyPlotsTwice) {
+  auto result = RunScriptAfterStart("key enter\nhold lshift\nkey space\nrelease lshift\nidle 2\n", [] {
+    EditorState.cursorX = 4;
+    EditorState.cursorY = 4;
+    EditorState.currentColor = 33;
+  });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(EditorState.keyCode, 0);
+  EXPECT_EQ(sprites::Pixel(0, 4, 4), 33);
+  EXPECT_EQ(sprites::UndoBuffer[4 * 16 + 4], 33) << "the second plot saved the first one's result";
+  EXPECT_EQ(EditorState.currentColor, 33);
+}
+
+TEST_F(EditorRunTest, HeldModifiersAloneRunNothingAndPlotNothing) {
+  auto result = RunScript("key enter\nhold lshift\nhold alt\nidle 10\nrelease alt\nidle 4\nrelease lshift\nidle 2\n");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(SpriteCopy(0), Bytes(256, 0));
+  EXPECT_EQ(FrameCopy(), testing_support::StartScreen());
+}
+
+TEST_F(EditorRunTest, SpaceOverAPixelOfColour255MakesItCurrent) {
+  auto result = RunScriptAfterStart("key enter\nkey space\n", [] {
+    EditorState.cursorX = 3;
+    EditorState.cursorY = 4;
+    sprites::Pixel(0, 3, 4) = 255;
+  });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(EditorState.currentColor, 255);
+  EXPECT_EQ(UndoCopy(), Bytes(256, 0)) << "picking takes no undo copy";
+}
+
+TEST_F(EditorRunTest, RedrawKeysRepaintTheGridAndChangeNothingElse) {
+  for (const char* key : {"w", "x", "a", "d"}) {
+    SCOPED_TRACE(key);
+    auto result = RunScriptAfterStart(std::string("key enter\nkey ") + key + "\nidle 2\n", [] {
+      EditorState.cursorX = 3;
+      EditorState.cursorY = 3;
+      // A pixel the grid does not show yet, and a cell whose picture is
+      // spoilt; both away from the about box, which puts back what it hid.
+      sprites::Pixel(0, 2, 14) = 9;
+      screen::DrawColor = 99;
+      screen::FillRect(13, 157, 11, 11);
+    });
+    EXPECT_EQ(result.exitCode, 0);
+    ExpectCell(2, 14, 9);
+    ExpectCell(1, 13, 0);
+    EXPECT_EQ(EditorState.cursorX, 3);
+    EXPECT_EQ(EditorState.cursorY, 3);
+    Bytes want(256, 0);
+    want[14 * 16 + 2] = 9;
+    EXPECT_EQ(SpriteCopy(0), want);
+    EXPECT_EQ(ScreenAt(12 * 3 + 6, 12 * 3 + 6), 64) << "the cursor box is back";
+  }
+}
+
+TEST_F(EditorRunTest, TheUndoCopyOfASecondInsertHoldsTheFirstColour) {
+  // Insert in colour 15, pick colour 9 from the next pixel, Insert again.
+  auto result = RunScriptAfterStart("key enter\nkey ins\nkey right\nkey space\nkey left\nkey ins\nidle 2\n",
+                                    [] { sprites::Pixel(0, 1, 0) = 9; });
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(sprites::Pixel(0, 0, 0), 9);
+  EXPECT_EQ(sprites::UndoBuffer[0], 15);
+  EXPECT_EQ(sprites::UndoBuffer[1], 9);
+}
+
+TEST_F(EditorRunTest, F2ShowsTheAboutBoxAgainAndAnyKeyClosesIt) {
+  auto result = RunScript("key enter\nkey f2\nshot about.png\nkey q\nidle 2\n");
+  EXPECT_EQ(result.exitCode, 0);
+  std::string pixels, palette, error;
+  int w = 0, h = 0;
+  ASSERT_TRUE(frontend::ReadIndexedPng(dir_.path() + "/about.png", pixels, palette, w, h, error)) << error;
+  EXPECT_EQ(static_cast<uint8_t>(pixels[50 * 320 + 60]), 40);
+  EXPECT_EQ(static_cast<uint8_t>(pixels[149 * 320 + 260]), 45);
+  EXPECT_EQ(FrameCopy(), testing_support::StartScreen());
+}
+
+// The blink colour steps on every 101st call and runs 64..79; the cycled
+// ranges rotate on every 256th call and at no other.
+TEST(TickAnimation, BlinkColourAndCycleCounterRates) {
+  app::ResetMachine();
+  platform::video::SetMode(platform::video::kModeGraphics);
+  EditorState.blinkColor = editor::FirstBlinkColor;
+  for (int call = 1; call <= 101 * 16 + 300; ++call) {
+    uint32_t generation = platform::dac::Generation();
+    editor::TickAnimation();
+    ASSERT_EQ(EditorState.blinkColor, 64 + (call / 101) % 16) << "call " << call;
+    ASSERT_EQ(EditorState.cycleCounter, call % 256) << "call " << call;
+    bool rotated = platform::dac::Generation() != generation;
+    ASSERT_EQ(rotated, call % 256 == 0) << "call " << call;
+  }
+  app::ResetMachine();
+}
+
+// --- The key map, called directly on a started editor ---
+
+class KeyMapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app::ResetMachine();
+    editor::StartEditor();
+    for (int i = 0; i < 256; ++i) sprites::Slot(0)[i] = static_cast<uint8_t>(i * 3);
+    editor::RedrawGridThenPreview();
+    EditorState.cursorX = 6;
+    EditorState.cursorY = 7;
+    EditorState.currentColor = 21;
+  }
+  void TearDown() override { app::ResetMachine(); }
+};
+
+TEST_F(KeyMapTest, CodesOutsideTheMapDoNothing) {
+  std::vector<keyboard::KeyCode> codes = {
+      2593,       // Alt and left Shift with F
+      569,        // left Shift with Space
+      512 + 82,   // left Shift with Insert
+      1024 + 57,  // Ctrl with Space
+      256 + 72,   // right Shift with Up
+      2048 + 1,   // Alt with Esc
+      512 + 1,    // left Shift with Esc
+      115, 116,   // the Ctrl arrow codes without Ctrl
+  };
+  // Letters without Alt other than W, I, A, D, J, K, X and M.
+  for (int scan : {16, 18, 19, 20, 21, 22, 24, 25, 31, 33, 34, 35, 38, 44, 46, 47, 48, 49})
+    codes.push_back(static_cast<keyboard::KeyCode>(scan));
+  // Alt with B, G, H, J, K, M, P, T and Y.
+  for (int scan : {48, 34, 35, 36, 37, 50, 25, 20, 21}) codes.push_back(static_cast<keyboard::KeyCode>(2048 + scan));
+
+  Bytes frame = FrameCopy(), slots(SpriteBank.slots, SpriteBank.slots + sprites::SlotsBytes), undo = UndoCopy();
+  size_t heapInUse = heap::BytesInUse();
+  for (keyboard::KeyCode code : codes) {
+    SCOPED_TRACE("key code " + std::to_string(code));
+    auto state = EditorState;
+    // With no front end, a command that waited for a key would end the run.
+    EXPECT_NO_THROW(editor::DispatchCommand(code));
+    EXPECT_EQ(EditorState.cursorX, state.cursorX);
+    EXPECT_EQ(EditorState.cursorY, state.cursorY);
+    EXPECT_EQ(EditorState.currentColor, state.currentColor);
+    EXPECT_EQ(EditorState.currentSprite, state.currentSprite);
+    EXPECT_EQ(SpriteBank.lastSlot, 0);
+    EXPECT_EQ(Bytes(SpriteBank.slots, SpriteBank.slots + sprites::SlotsBytes), slots);
+    EXPECT_EQ(UndoCopy(), undo);
+    EXPECT_EQ(FrameCopy(), frame);
+    EXPECT_EQ(heap::BytesInUse(), heapInUse);
+  }
+}
+
+TEST_F(KeyMapTest, ColourStepsWrapWithinZeroTo254) {
+  struct Case {
+    int from;
+    keyboard::KeyCode code;
+    int to;
+  };
+  const Case cases[] = {
+      {0, 1139, 254}, {254, 1140, 0}, {255, 1140, 0}, {255, 1139, 254},
+      {7, 1139, 6},   {7, 1140, 8},   {253, 1140, 254},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " with " + std::to_string(c.code));
+    EditorState.currentColor = static_cast<uint8_t>(c.from);
+    editor::DispatchCommand(c.code);
+    EXPECT_EQ(EditorState.currentColor, c.to);
+  }
+}
+
+TEST_F(KeyMapTest, CursorKeysActAlikeWithAndWithoutLeftShift) {
+  const std::pair<keyboard::KeyCode, keyboard::KeyCode> pairs[] = {
+      {71, 583}, {72, 584}, {73, 585}, {75, 587}, {77, 589}, {79, 591}, {80, 592}, {81, 593}};
+  for (auto [plain, shifted] : pairs) {
+    SCOPED_TRACE(plain);
+    EditorState.cursorX = 6;
+    EditorState.cursorY = 7;
+    editor::DispatchCommand(plain);
+    int x = EditorState.cursorX, y = EditorState.cursorY;
+    EXPECT_TRUE(x != 6 || y != 7) << "the key moved nothing";
+    EditorState.cursorX = 6;
+    EditorState.cursorY = 7;
+    editor::DispatchCommand(shifted);
+    EXPECT_EQ(EditorState.cursorX, x);
+    EXPECT_EQ(EditorState.cursorY, y);
+  }
+}
+
+// --- The exit question ---
+
+TEST_F(EditorRunTest, EscAltQAndAltXAskTheExitQuestionAndYEndsWithCode1) {
+  dir_.WriteFile("FONTDAT5.DAT", testing_support::BuiltFontFile());
+  for (const char* key : {"esc", "alt+q", "alt+x"}) {
+    SCOPED_TRACE(key);
+    Bytes text;
+    auto result = RunScript(std::string("key enter\nkey ") + key + "\nshot question.png\nkey y\n", {}, [&] {
+      FillTextScreen();
+      text = TextCopy();
+      video::SetCursor(20, 33);
+    });
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(video::GetMode(), 3);
+    EXPECT_EQ(TextCopy(), text);
+    uint8_t row = 0, column = 0;
+    video::GetCursor(row, column);
+    EXPECT_EQ(row, 20);
+    EXPECT_EQ(column, 3);
+    EXPECT_EQ(screen::DrawColor, 0);
+    EXPECT_FALSE(screen::FontLoaded);
+    EXPECT_EQ(heap::BytesInUse(), 0u) << "blocks, text screen copy and font all freed";
+    EXPECT_EQ(SpriteBank.slots, nullptr);
+
+    // "EXIT SPRITE EDITER - ARE YOU SURE?" has 34 characters: the box
+    // covers columns 52 .. 269 and rows 90 .. 102.
+    std::string pixels, palette, error;
+    int w = 0, h = 0;
+    ASSERT_TRUE(frontend::ReadIndexedPng(dir_.path() + "/question.png", pixels, palette, w, h, error)) << error;
+    auto at = [&](int x, int y) { return static_cast<uint8_t>(pixels[y * 320 + x]); };
+    EXPECT_EQ(at(52, 90), 40);
+    EXPECT_EQ(at(268, 90), 40);
+    EXPECT_EQ(at(269, 102), 45);
+    EXPECT_EQ(at(52, 102), 45);
+    EXPECT_EQ(at(270, 95), 0);
+    int ink = 0;
+    for (int x = 58; x < 58 + 6 * 34; ++x) ink += at(x, 94) == 15 || at(x, 95) == 15 || at(x, 96) == 15;
+    EXPECT_GT(ink, 34) << "the question's text";
+  }
+}
+
+TEST_F(EditorRunTest, TheExitQuestionTakesYWithAnyModifier) {
+  for (const char* answer : {"lshift+y", "rshift+y", "ctrl+y", "alt+y", "ctrl+alt+y"}) {
+    SCOPED_TRACE(answer);
+    EXPECT_EQ(RunScript(std::string("key enter\nkey esc\nkey ") + answer + "\n").exitCode, 1);
+  }
+}
+
+TEST_F(EditorRunTest, ADeclinedExitChangesNothing) {
+  for (const char* answer : {"n", "enter", "esc", "space"}) {
+    SCOPED_TRACE(answer);
+    auto result = RunScriptAfterStart(std::string("key enter\nidle 2\nshot before.png\nkey esc\nkey ") + answer +
+                                          "\nidle 1\nshot after.png\n",
+                                      [] {
+                                        sprites::Pixel(0, 0, 0) = 7;
+                                        sprites::Pixel(0, 8, 8) = 9;
+                                        editor::RedrawGridThenPreview();
+                                      });
+    EXPECT_EQ(result.exitCode, 0);
+    std::string before, after, palette, error;
+    int w = 0, h = 0;
+    ASSERT_TRUE(frontend::ReadIndexedPng(dir_.path() + "/before.png", before, palette, w, h, error)) << error;
+    ASSERT_TRUE(frontend::ReadIndexedPng(dir_.path() + "/after.png", after, palette, w, h, error)) << error;
+    EXPECT_TRUE(before == after) << "the screen after the question differs";
+    EXPECT_EQ(EditorState.cursorX, 0);
+    EXPECT_EQ(EditorState.currentColor, 15);
+    EXPECT_EQ(sprites::Pixel(0, 8, 8), 9);
+    EXPECT_EQ(sprites::Pixel(0, 0, 0), 7);
+    EXPECT_EQ(video::GetMode(), 3) << "the end of the script restored the text screen";
+  }
+}
+
+// --- Every other way of ending ---
+
+struct Ending {
+  const char* what;
+  const char* script;
+  int code;
+  const char* report;  // the start of what goes to standard error
+};
+void PrintTo(const Ending& e, std::ostream* os) { *os << e.what; }
+
+class EndingTest : public EditorRunTest, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(EndingTest, RestoresTheTextScreenBeforeAnyReport) {
+  const Ending& e = GetParam();
+  dir_.WriteFile("FONTDAT5.DAT", testing_support::BuiltFontFile());
+  Bytes text;
+  ::testing::internal::CaptureStderr();
+  auto result = RunScript(e.script, {}, [&] {
+    FillTextScreen();
+    text = TextCopy();
+    video::SetCursor(11, 44);
+  });
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result.exitCode, e.code);
+  EXPECT_EQ(video::GetMode(), 3);
+  EXPECT_EQ(TextCopy(), text);
+  uint8_t row = 0, column = 0;
+  video::GetCursor(row, column);
+  EXPECT_EQ(row, 11);
+  EXPECT_EQ(column, 3);
+  EXPECT_FALSE(screen::FontLoaded) << "the exit handler freed the font";
+  EXPECT_EQ(err.rfind(e.report, 0), 0u) << err;
+  if (e.code == 255) {
+    ASSERT_NE(SpriteBank.slots, nullptr);
+    EXPECT_EQ(SpriteBank.slots[0], 15) << "the blocks are not cleared on this way out";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, EndingTest,
+    ::testing::Values(Ending{"ctrl+c in the main loop", "key enter\nkey ins\nkey ctrl+c\n", 255, ""},
+                      Ending{"ctrl+break in the main loop", "key enter\nkey ins\nctrlbreak\n", 255, ""},
+                      Ending{"ctrl+break answering the exit question", "key enter\nkey ins\nkey esc\nctrlbreak\nidle 2\n", 255, ""},
+                      Ending{"end of the script", "key enter\nidle 5\n", 0, ""}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
+
+TEST_F(EditorRunTest, TheExitQuestionDoesNotNoticeCtrlC) {
+  auto result = RunScript("key enter\nkey esc\nkey ctrl+c\nidle 2\n");
+  EXPECT_EQ(result.exitCode, 0) << "the question took Ctrl+C as a no";
+}
+
+TEST_F(EditorRunTest, NoRoomForTheFiveBlocksEndsWith203BeforeTheModeSwitch) {
+  for (size_t limit : {size_t{0}, size_t{65'024}, size_t{70'399}, size_t{70'400}, size_t{74'399}}) {
+    SCOPED_TRACE("heap limit " + std::to_string(limit));
+    Bytes text;
+    app::RunOptions options;
+    options.heapLimit = limit;
+    ::testing::internal::CaptureStderr();
+    auto result = RunScript("key enter\n", options, [&] {
+      FillTextScreen();
+      text = TextCopy();
+      video::SetCursor(6, 70);
+    });
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.exitCode, 203);
+    EXPECT_EQ(err, "Runtime error 203: heap overflow\n");
+    EXPECT_EQ(video::GetMode(), 3);
+    EXPECT_EQ(TextCopy(), text) << "the text screen is untouched";
+    uint8_t row = 0, column = 0;
+    video::GetCursor(row, column);
+    EXPECT_EQ(row, 6);
+    EXPECT_EQ(column, 70) << "the mode never changed, so neither did the cursor";
+  }
+}
+
+TEST_F(EditorRunTest, NoRoomForTheFontEndsWith203AfterRestoringTheTextScreen) {
+  dir_.WriteFile("FONTDAT5.DAT", testing_support::BuiltFontFile());
+  Bytes text;
+  app::RunOptions options;
+  options.heapLimit = 70'400 + 4'000 + 9'215;
+  ::testing::internal::CaptureStderr();
+  auto result = RunScript("key enter\n", options, [&] {
+    FillTextScreen();
+    text = TextCopy();
+  });
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result.exitCode, 203);
+  EXPECT_EQ(err, "Runtime error 203: heap overflow\n");
+  EXPECT_EQ(video::GetMode(), 3);
+  EXPECT_EQ(TextCopy(), text);
+}
+
+TEST_F(EditorRunTest, AShortFontFileEndsWith100AfterRestoringTheTextScreen) {
+  dir_.WriteFile("FONTDAT5.DAT", testing_support::BuiltFontFile().substr(0, 9'215));
+  Bytes text;
+  ::testing::internal::CaptureStderr();
+  auto result = RunScript("key enter\n", {}, [&] {
+    FillTextScreen();
+    text = TextCopy();
+    video::SetCursor(2, 9);
+  });
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result.exitCode, 100);
+  EXPECT_EQ(err.rfind("Runtime error 100: ", 0), 0u) << err;
+  EXPECT_EQ(video::GetMode(), 3);
+  EXPECT_EQ(TextCopy(), text);
+  uint8_t row = 0, column = 0;
+  video::GetCursor(row, column);
+  EXPECT_EQ(row, 2);
+  EXPECT_EQ(column, 3);
+}
+
+TEST_F(EditorRunTest, WithoutAFontFileTheEditorRunsOnTheBuiltInGlyphs) {
+  Bytes withFile, withoutFile;
+  auto capture = [](Bytes& into) { return [&into] { into = FrameCopy(); }; };
+  EXPECT_EQ(RunScriptAfterStart("key enter\n", capture(withoutFile)).exitCode, 0);
+  EXPECT_FALSE(screen::FontLoaded);
+  dir_.WriteFile("FONTDAT5.DAT", testing_support::BuiltFontFile());
+  EXPECT_EQ(RunScriptAfterStart("key enter\n", capture(withFile)).exitCode, 0);
+  EXPECT_EQ(withoutFile, withFile) << "the about box looks the same either way";
+  int ink = 0;
+  for (uint8_t p : withoutFile) ink += p == 15;
+  EXPECT_GT(ink, 100) << "the about box has text";
+}
+
+// A signal arriving during the run ends it at the next keyboard access,
+// with the text screen restored. The handlers are the test process's only
+// while the run lasts.
+class SignalEndingTest : public EditorRunTest, public ::testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void SetUp() override {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, nullptr, &saved_[sig]);
+    platform::runtime::InstallSignalHandlers();
+  }
+  void TearDown() override {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &saved_[sig], nullptr);
+    EditorRunTest::TearDown();
+  }
+  struct sigaction saved_[32] = {};
+};
+
+TEST_P(SignalEndingTest, EndsWithItsCodeAndTheTextScreenBack) {
+  auto [sig, code] = GetParam();
+  Bytes text;
+  // Raised before start-up, it is noticed at the about box's first read.
+  auto result = RunScript("key enter\nidle 10\n", {}, [&] {
+    FillTextScreen();
+    text = TextCopy();
+    std::raise(sig);
+  });
+  EXPECT_EQ(result.exitCode, code);
+  EXPECT_EQ(video::GetMode(), 3);
+  EXPECT_EQ(TextCopy(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalEndingTest,
+                         ::testing::Values(std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}, std::pair{SIGINT, 255}));
+
+}  // namespace
