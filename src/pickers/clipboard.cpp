@@ -6,9 +6,8 @@
 #include "editor/editor.h"
 #include "editor/grid.h"
 #include "keyboard/keyboard.h"
+#include "pickers/sprite_strip.h"
 #include "screen/popups.h"
-#include "screen/primitives.h"
-#include "screen/text.h"
 #include "sprites/bank.h"
 
 namespace pickers {
@@ -18,25 +17,9 @@ ClipboardT Clipboard;
 namespace {
 
 using keyboard::KeyCode;
-using screen::DrawColor;
 
-constexpr uint16_t PopupX = 95;
-constexpr uint16_t PopupY = 85;
-constexpr uint16_t FrameWidth = 131;  // the popup is one column wider
-constexpr uint16_t PopupHeight = 33;
-constexpr uint16_t TitleX = 102;
-constexpr uint16_t TitleY = 89;
-constexpr uint16_t MarkerX = 152;
-constexpr uint16_t MarkerY = 97;
-constexpr uint16_t MarkerSize = 18;
-constexpr uint16_t StripX = 102;
-constexpr uint16_t StripY = 98;
-constexpr uint16_t StripPitch = 17;
-constexpr int StripPositions = 7;
-constexpr int CentrePosition = 3;
-constexpr uint8_t MarkerColor = 14;
-constexpr uint8_t TitleColor = 15;
-constexpr uint8_t BlankColor = 43;  // the popup's inside colour
+constexpr StripLayout Layout{.popupX = 95, .frameWidth = 131, .titleX = 102, .markerX = 152, .stripX = 102,
+                             .positions = 7, .centre = 3};
 constexpr uint8_t LastClipSlot = ClipSlotCount - 1;
 
 // Compared whole: with a modifier held these keys do nothing.
@@ -51,26 +34,10 @@ uint8_t* ClipSlot(int i) { return Clipboard.slots + i * sprites::SpriteBytes; }
 
 }  // namespace
 
-void DrawClipboardStrip() {
-  auto s = static_cast<int16_t>(Clipboard.clipIndex - CentrePosition);
-  for (int j = 0; j < StripPositions; ++j, ++s) {
-    auto x = static_cast<uint16_t>(StripX + j * StripPitch);
-    if (s >= 0 && s <= LastClipSlot) {
-      screen::PutBlock(x, StripY, sprites::SpriteSize, sprites::SpriteSize, ClipSlot(s));
-    } else {
-      DrawColor = BlankColor;
-      screen::FillRect(x, StripY, sprites::SpriteSize, sprites::SpriteSize);
-    }
-  }
-}
+void DrawClipboardStrip() { DrawStrip(Layout, Clipboard.clipIndex, LastClipSlot, Clipboard.slots); }
 
 void ClipboardPicker() {
-  bool opened = screen::OpenPopup(PopupX, PopupY, FrameWidth + 1, PopupHeight);
-  screen::BevelFrame(PopupX, PopupY, FrameWidth, PopupHeight);
-  DrawColor = TitleColor;
-  screen::DrawTextShadowed(TitleX, TitleY, "CLIPBOARD SELECT : ");
-  DrawColor = MarkerColor;
-  screen::FrameRect(MarkerX, MarkerY, MarkerSize, MarkerSize);
+  bool opened = OpenStripPopup(Layout, "CLIPBOARD SELECT : ");
   DrawClipboardStrip();
 
   for (;;) {
