@@ -10,6 +10,7 @@
 
 #include "frontend/frame_presenter.h"
 #include "frontend/window_input.h"
+#include "frontend/x11_errors.h"
 #include "platform/dac.h"
 #include "platform/video.h"
 
@@ -30,8 +31,9 @@ constexpr auto kLongestWait = std::chrono::milliseconds(100);
 // passes are owed: the blink must not race to catch up.
 constexpr int kMaxBurstRefreshes = 2;
 // Reads of the shift flags with no poll between them that count as one pass,
-// for a loop that watches the modifiers alone. The editor's loops read the
-// flags twice a pass and poll once.
+// for a loop that watches the modifiers alone (it must still be paced, and
+// see the modifiers change). The editor's loops read the flags twice a pass
+// and poll once.
 constexpr int kShiftReadsPerPass = 8;
 // The pass clock moves on by this much at a time so that its arithmetic never
 // overflows, however long the program runs.
@@ -53,10 +55,16 @@ int DefaultScale() {
 // frame.
 //
 // Pacing: every rate of the program is counted in passes of its polling
-// loops, so passes are given out at the pass rate from a budget kept against
-// the clock. When the program has had every pass it is owed, the window
-// presents and sleeps until the next display refresh (or an event), and the
-// program then runs the passes owed meanwhile in one burst.
+// loops (a poll is a pass), so passes are given out at the pass rate from a
+// budget kept against the clock. When the program has had every pass it is
+// owed, the window presents and sleeps until the next display refresh (or an
+// event), and the program then runs the passes owed meanwhile in one burst.
+//
+// The sleep, and with it the taking in of events, comes at the program's
+// next look at the keyboard after its last pass, which in the editor's loops
+// is a read of the shift flags: so a modifier and a key pressed together are
+// both there when the key code reads the flags and then polls, as they would
+// be on a PC, where the modifier went down a little earlier.
 class WindowHost final : public platform::Host {
  public:
   explicit WindowHost(int passRate) : passRate_(passRate > 0 ? passRate : 2000) {}
@@ -71,7 +79,8 @@ class WindowHost final : public platform::Host {
   void WaitForInput() override;
 
  private:
-  void Pass();
+  void TakePass();
+  void Refill();
   int64_t PassesDue(Clock::time_point now) const;
   Clock::time_point PassTime(int64_t pass) const;
   void RestartPassClock(Clock::time_point now);
@@ -100,7 +109,7 @@ class WindowHost final : public platform::Host {
   int64_t passesCounted_ = 0;  // passes given out since passClockStart_
   int64_t passesOwed_ = 0;     // passes the program may still run before the next look at the clock
   int64_t maxBurst_ = 1;
-  int shiftReads_ = 0;
+  int shiftReads_ = 0;  // reads of the shift flags since the last poll
 
   Clock::time_point refreshStart_;
   Nanos refreshPeriod_{kNanosPerSecond / kDefaultRefreshRate};
@@ -119,6 +128,9 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   // bring in a renderer, which without a GPU is a costly software OpenGL.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "1");
+  // An editor, not a game: the screen saver may come on while it idles.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  IgnoreLateWakeupErrors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -158,14 +170,16 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
 // --- The hooks. ---
 
 void WindowHost::BeforeShiftRead() {
+  if (passesOwed_ == 0) Refill();
   if (++shiftReads_ < kShiftReadsPerPass) return;
   shiftReads_ = 0;
-  Pass();
+  TakePass();
 }
 
 void WindowHost::BeforePoll() {
   shiftReads_ = 0;
-  Pass();
+  if (passesOwed_ == 0) Refill();
+  TakePass();
 }
 
 void WindowHost::WaitForInput() {
@@ -183,17 +197,20 @@ void WindowHost::WaitForInput() {
 
 // --- Pacing. ---
 
-void WindowHost::Pass() {
-  if (passesOwed_ > 0) {
-    --passesOwed_;
-    return;
-  }
+void WindowHost::TakePass() {
+  if (passesOwed_ > 0) --passesOwed_;
+}
+
+// Waits until the program is owed a pass again: presents, sleeps to the next
+// refresh (with fewer passes than refreshes a second, to the next pass) and
+// takes in the events.
+void WindowHost::Refill() {
   for (;;) {
     Clock::time_point now = Clock::now();
     int64_t due = PassesDue(now);
     if (due - passesCounted_ > maxBurst_) passesCounted_ = due - maxBurst_;
     if (due > passesCounted_) {
-      passesOwed_ = due - passesCounted_ - 1;  // this pass is one of them
+      passesOwed_ = due - passesCounted_;
       passesCounted_ = due;
       if (passesCounted_ >= int64_t{passRate_} * kPassClockSpanSeconds) {
         passClockStart_ += std::chrono::seconds(kPassClockSpanSeconds);
@@ -202,8 +219,6 @@ void WindowHost::Pass() {
       return;
     }
     PresentIfDue(now);
-    // Sleep to the next refresh; with fewer passes than refreshes a second,
-    // to the next pass.
     WaitForEvents(std::max(RefreshTime(RefreshIndex(now) + 1), PassTime(passesCounted_ + 1)));
   }
 }
@@ -220,10 +235,12 @@ Clock::time_point WindowHost::PassTime(int64_t pass) const {
   return passClockStart_ + std::chrono::seconds(seconds) + Nanos((rest * kNanosPerSecond + passRate_ - 1) / passRate_);
 }
 
+// The program may go on at once for a pass; the passes after it are owed
+// from now.
 void WindowHost::RestartPassClock(Clock::time_point now) {
   passClockStart_ = now;
   passesCounted_ = 0;
-  passesOwed_ = 0;
+  passesOwed_ = 1;
 }
 
 int64_t WindowHost::RefreshIndex(Clock::time_point now) const { return (now - refreshStart_) / refreshPeriod_; }
