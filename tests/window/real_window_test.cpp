@@ -49,10 +49,19 @@ struct Mask {
 // The cursor box of cell (0, 0), whose colour depends on how many passes ran.
 constexpr Mask kCursorBox{2, 2, 9, 9};
 
-// Compares the window with a shot at `scale`, the frame at `originX`,
-// `originY` and black all around it; empty when they agree.
-std::string Difference(const Picture& window, const Shot& shot, int scale, int originX, int originY,
-                       int width, int height, Mask mask = {}) {
+// Where the frame shows in a window of width x height.
+struct Layout {
+  int scale = 2;
+  int originX = 0;
+  int originY = 0;
+  int width = 640;
+  int height = 400;
+};
+
+// Compares the window with a shot laid out as given, black all around it;
+// empty when they agree.
+std::string Difference(const Picture& window, const Shot& shot, const Layout& layout, Mask mask) {
+  const auto [scale, originX, originY, width, height] = layout;
   if (window.width != width || window.height != height) {
     std::ostringstream s;
     s << "the window is " << window.width << "x" << window.height << ", not " << width << "x" << height;
@@ -68,8 +77,7 @@ std::string Difference(const Picture& window, const Shot& shot, int scale, int o
       uint32_t want = inside ? shot.Rgb(dx / scale, dy / scale) : 0;
       if (window.At(x, y) == want) continue;
       if (wrong++ == 0)
-        first << std::hex << "window pixel (" << std::dec << x << ", " << y << ") is " << std::hex << window.At(x, y)
-              << ", not " << want;
+        first << "window pixel (" << x << ", " << y << ") is " << std::hex << window.At(x, y) << ", not " << want;
     }
   if (wrong == 0) return {};
   return std::to_string(wrong) + " pixels differ; " + first.str();
@@ -144,14 +152,13 @@ class RealWindowTest : public ::testing::Test {
   }
 
   // Waits until the window shows `shot`; says how it differs if it never does.
-  void ExpectWindowShows(const Shot& shot, int scale = 2, int originX = 0, int originY = 0, int width = 640,
-                         int height = 400, Mask mask = {}) {
+  void ExpectWindowShows(const Shot& shot, Mask mask = {}, Layout layout = {}) {
     std::string difference = "the window could not be read";
     bool same = WaitUntil(
         [&] {
           Picture picture;
           if (!ReadWindow(server.connection(), window, picture)) return false;
-          difference = Difference(picture, shot, scale, originX, originY, width, height, mask);
+          difference = Difference(picture, shot, layout, mask);
           return difference.empty();
         },
         kPictureTimeout);
@@ -199,7 +206,7 @@ TEST_F(RealWindowTest, TheStartScreenIsTheHeadlessShotAndEscThenYExits) {
   StartEditor();
   ExpectWindowShows(start);
   Keys({"space", "Escape"});
-  ExpectWindowShows(question, 2, 0, 0, 640, 400, kCursorBox);
+  ExpectWindowShows(question, kCursorBox);
   Keys({"y"});
   ExpectExit(kConfirmedExit);
 }
@@ -209,9 +216,9 @@ TEST_F(RealWindowTest, ClosingTheWindowAsksWhetherToExit) {
   Shot question = HeadlessShot("idle 3\nkey space\nidle 3\nkey esc\nidle 3\nshot question.png\n", "question.png");
   StartEditor();
   Keys({"space"});
-  ExpectWindowShows(editing, 2, 0, 0, 640, 400, kCursorBox);
+  ExpectWindowShows(editing, kCursorBox);
   SendDeleteWindow(server.connection(), window);
-  ExpectWindowShows(question, 2, 0, 0, 640, 400, kCursorBox);
+  ExpectWindowShows(question, kCursorBox);
   EXPECT_TRUE(program.Running()) << "closing the window must only ask";
   Keys({"y"});
   ExpectExit(kConfirmedExit);
@@ -224,7 +231,7 @@ TEST_F(RealWindowTest, AResizedWindowKeepsWholePixelsCentredOnBlack) {
   // Moved to the corner first, so that the bigger window stays on the screen.
   Xdotool({"windowmove", std::to_string(window), "0", "0"});
   Xdotool({"windowsize", std::to_string(window), "1000", "700"});
-  ExpectWindowShows(start, 3, 20, 50, 1000, 700);
+  ExpectWindowShows(start, {}, Layout{3, 20, 50, 1000, 700});
 }
 
 TEST_F(RealWindowTest, CtrlPauseIsCtrlBreak) {
@@ -248,7 +255,7 @@ TEST_F(RealWindowTest, SigtermWhileWaitingForAKeyEndsTheProgram) {
   Shot question = HeadlessShot("idle 3\nkey space\nidle 3\nkey esc\nidle 3\nshot question.png\n", "question.png");
   StartEditor();
   Keys({"space", "Escape"});
-  ExpectWindowShows(question, 2, 0, 0, 640, 400, kCursorBox);
+  ExpectWindowShows(question, kCursorBox);
   ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
   ExpectExit(128 + SIGTERM);
 }
