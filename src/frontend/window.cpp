@@ -1,12 +1,353 @@
 #include "frontend/window.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <string>
+
+#include "frontend/frame_presenter.h"
+#include "frontend/window_input.h"
+#include "frontend/x11_errors.h"
+#include "platform/dac.h"
+#include "platform/video.h"
 
 namespace frontend {
 
-int RunInWindow(const WindowOptions&, const app::RunOptions&) {
-  std::fprintf(stderr, "sprite16: the window is not built yet; use --headless --script\n");
-  return 1;
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Nanos = std::chrono::nanoseconds;
+
+constexpr int kMaxDefaultScale = 4;
+constexpr int kDefaultRefreshRate = 60;
+constexpr int64_t kNanosPerSecond = 1'000'000'000;
+// A wait for a keystroke comes back at least this often, so that the
+// keyboard services can act on a signal.
+constexpr auto kLongestWait = std::chrono::milliseconds(100);
+// After the program was busy elsewhere, at most this many refreshes' worth of
+// passes are owed: the blink must not race to catch up.
+constexpr int kMaxBurstRefreshes = 2;
+// Reads of the shift flags with no poll between them that count as one pass,
+// for a loop that watches the modifiers alone (it must still be paced, and
+// see the modifiers change). The editor's loops read the flags twice a pass
+// and poll once.
+constexpr int kShiftReadsPerPass = 8;
+// The pass clock moves on by this much at a time so that its arithmetic never
+// overflows, however long the program runs.
+constexpr int64_t kPassClockSpanSeconds = 3600;
+
+uint32_t MapToSurface(const void* format, uint8_t red, uint8_t green, uint8_t blue) {
+  return SDL_MapRGB(static_cast<const SDL_PixelFormat*>(format), red, green, blue);
+}
+
+int DefaultScale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  int fits = std::min(usable.w / kFrameWidth, usable.h / kFrameHeight);
+  return std::clamp(fits, 1, kMaxDefaultScale);
+}
+
+// The program's one thread runs the window too: whenever the program looks
+// at the keyboard, the hooks below pace it, take in events and present the
+// frame.
+//
+// Pacing: every rate of the program is counted in passes of its polling
+// loops (a poll is a pass), so passes are given out at the pass rate from a
+// budget kept against the clock. When the program has had every pass it is
+// owed, the window presents and sleeps until the next display refresh (or an
+// event), and the program then runs the passes owed meanwhile in one burst.
+//
+// The sleep, and with it the taking in of events, comes at the program's
+// next look at the keyboard after its last pass, which in the editor's loops
+// is a read of the shift flags: so a modifier and a key pressed together are
+// both there when the key code reads the flags and then polls, as they would
+// be on a PC, where the modifier went down a little earlier.
+class WindowHost final : public platform::Host {
+ public:
+  explicit WindowHost(int passRate) : passRate_(passRate > 0 ? passRate : 2000) {}
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  bool Open(const WindowOptions& options, std::string& error);
+
+  void BeforeShiftRead() override;
+  void BeforePoll() override;
+  void WaitForInput() override;
+
+ private:
+  void TakePass();
+  void Refill();
+  int64_t PassesDue(Clock::time_point now) const;
+  Clock::time_point PassTime(int64_t pass) const;
+  void RestartPassClock(Clock::time_point now);
+  int64_t RefreshIndex(Clock::time_point now) const;
+  Clock::time_point RefreshTime(int64_t index) const;
+
+  void PresentIfDue(Clock::time_point now);
+  bool Present();
+  bool AdoptSurface();
+  void WaitForEvents(Clock::time_point deadline);
+  void HandleEvent(const SDL_Event& event);
+
+  const int passRate_;
+  bool sdlStarted_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  bool surfaceStale_ = true;  // the window changed size: fetch its surface again
+  bool wholeUpdate_ = false;  // copy the whole surface to the screen at the next present
+  PixelTarget target_;
+  std::unique_ptr<PresenterState> presenter_;
+  ChangedRects changed_;
+  SDL_Rect updateRects_[kMaxChangedRects];
+  WindowInput input_;
+
+  Clock::time_point passClockStart_;
+  int64_t passesCounted_ = 0;  // passes given out since passClockStart_
+  int64_t passesOwed_ = 0;     // passes the program may still run before the next look at the clock
+  int64_t maxBurst_ = 1;
+  int shiftReads_ = 0;  // reads of the shift flags since the last poll
+
+  Clock::time_point refreshStart_;
+  Nanos refreshPeriod_{kNanosPerSecond / kDefaultRefreshRate};
+  int64_t lastPresentRefresh_ = -1;
+};
+
+WindowHost::~WindowHost() {
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (sdlStarted_) SDL_Quit();
+}
+
+bool WindowHost::Open(const WindowOptions& options, std::string& error) {
+  // The program handles SIGINT, SIGTERM and SIGHUP itself.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window surface stays a plain surface: a texture behind it would
+  // bring in a renderer, which without a GPU is a costly software OpenGL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "1");
+  // An editor, not a game: the screen saver may come on while it idles.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  IgnoreLateWakeupErrors();
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  sdlStarted_ = true;
+
+  int scale = options.scale > 0 ? options.scale : DefaultScale();
+  Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow("sprite16", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth * scale,
+                             kFrameHeight * scale, flags);
+  if (window_ == nullptr) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
+
+  int refreshRate = kDefaultRefreshRate;
+  SDL_DisplayMode mode;
+  int display = SDL_GetWindowDisplayIndex(window_);
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
+    refreshRate = mode.refresh_rate;
+  refreshPeriod_ = Nanos(kNanosPerSecond / refreshRate);
+  maxBurst_ = std::max<int64_t>(1, int64_t{passRate_} * kMaxBurstRefreshes / refreshRate);
+
+  presenter_ = std::make_unique<PresenterState>();
+  if (!AdoptSurface()) {
+    error = SDL_GetError();
+    return false;
+  }
+  SDL_StartTextInput();
+  Clock::time_point now = Clock::now();
+  refreshStart_ = now;
+  RestartPassClock(now);
+  return true;
+}
+
+// --- The hooks. ---
+
+void WindowHost::BeforeShiftRead() {
+  if (passesOwed_ == 0) Refill();
+  if (++shiftReads_ < kShiftReadsPerPass) return;
+  shiftReads_ = 0;
+  TakePass();
+}
+
+void WindowHost::BeforePoll() {
+  shiftReads_ = 0;
+  if (passesOwed_ == 0) Refill();
+  TakePass();
+}
+
+void WindowHost::WaitForInput() {
+  Clock::time_point now = Clock::now();
+  Clock::time_point deadline = now + kLongestWait;
+  int64_t refresh = RefreshIndex(now);
+  if (refresh > lastPresentRefresh_)
+    PresentIfDue(now);
+  else  // presented in this refresh already: a later change shows at the next
+    deadline = std::min(deadline, RefreshTime(refresh + 1));
+  WaitForEvents(deadline);
+  // The time spent waiting owes the program no passes.
+  RestartPassClock(Clock::now());
+}
+
+// --- Pacing. ---
+
+void WindowHost::TakePass() {
+  if (passesOwed_ > 0) --passesOwed_;
+}
+
+// Waits until the program is owed a pass again: presents, sleeps to the next
+// refresh (with fewer passes than refreshes a second, to the next pass) and
+// takes in the events.
+void WindowHost::Refill() {
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    int64_t due = PassesDue(now);
+    if (due - passesCounted_ > maxBurst_) passesCounted_ = due - maxBurst_;
+    if (due > passesCounted_) {
+      passesOwed_ = due - passesCounted_;
+      passesCounted_ = due;
+      if (passesCounted_ >= int64_t{passRate_} * kPassClockSpanSeconds) {
+        passClockStart_ += std::chrono::seconds(kPassClockSpanSeconds);
+        passesCounted_ -= int64_t{passRate_} * kPassClockSpanSeconds;
+      }
+      return;
+    }
+    PresentIfDue(now);
+    WaitForEvents(std::max(RefreshTime(RefreshIndex(now) + 1), PassTime(passesCounted_ + 1)));
+  }
+}
+
+int64_t WindowHost::PassesDue(Clock::time_point now) const {
+  int64_t elapsed = std::chrono::duration_cast<Nanos>(now - passClockStart_).count();
+  // Whole seconds and the rest apart, so that the product stays in range.
+  return elapsed / kNanosPerSecond * passRate_ + elapsed % kNanosPerSecond * passRate_ / kNanosPerSecond;
+}
+
+Clock::time_point WindowHost::PassTime(int64_t pass) const {
+  int64_t seconds = pass / passRate_;
+  int64_t rest = pass % passRate_;
+  return passClockStart_ + std::chrono::seconds(seconds) + Nanos((rest * kNanosPerSecond + passRate_ - 1) / passRate_);
+}
+
+// The program may go on at once for a pass; the passes after it are owed
+// from now.
+void WindowHost::RestartPassClock(Clock::time_point now) {
+  passClockStart_ = now;
+  passesCounted_ = 0;
+  passesOwed_ = 1;
+}
+
+int64_t WindowHost::RefreshIndex(Clock::time_point now) const { return (now - refreshStart_) / refreshPeriod_; }
+
+Clock::time_point WindowHost::RefreshTime(int64_t index) const { return refreshStart_ + index * refreshPeriod_; }
+
+// --- Presenting. ---
+
+void WindowHost::PresentIfDue(Clock::time_point now) {
+  int64_t refresh = RefreshIndex(now);
+  if (refresh <= lastPresentRefresh_) return;
+  if (Present()) lastPresentRefresh_ = refresh;
+}
+
+bool WindowHost::Present() {
+  if (surfaceStale_ && !AdoptSurface()) return false;
+  bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
+  target_.pixels = static_cast<uint8_t*>(surface_->pixels);
+  PresentChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries(), MapToSurface,
+                 surface_->format, target_, changed_);
+  if (locked) SDL_UnlockSurface(surface_);
+  if (wholeUpdate_) {
+    wholeUpdate_ = false;
+    SDL_UpdateWindowSurface(window_);
+    return true;
+  }
+  int count = 0;
+  for (int i = 0; i < changed_.count; ++i) {
+    TargetRect r;
+    if (TargetRectOf(target_, changed_.rects[i], r)) updateRects_[count++] = SDL_Rect{r.x, r.y, r.w, r.h};
+  }
+  if (count == 0) return false;
+  SDL_UpdateWindowSurfaceRects(window_, updateRects_, count);
+  return true;
+}
+
+// Takes the window's surface as it is now (at the start, after a resize):
+// black all over, the frame centred in whole pixels, everything converted
+// afresh at the next present.
+bool WindowHost::AdoptSurface() {
+  surface_ = SDL_GetWindowSurface(window_);
+  if (surface_ == nullptr) return false;
+  surfaceStale_ = false;
+  FrameLayout layout = FitFrame(surface_->w, surface_->h);
+  target_.pitch = surface_->pitch;
+  target_.width = surface_->w;
+  target_.height = surface_->h;
+  target_.bytesPerPixel = surface_->format->BytesPerPixel;
+  target_.scale = layout.scale;
+  target_.originX = layout.originX;
+  target_.originY = layout.originY;
+  SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+  InvalidatePresenter(*presenter_);
+  wholeUpdate_ = true;
+  return true;
+}
+
+// --- Events. ---
+
+// Blocks until an event comes or the deadline passes, then takes in every
+// event that is there. The wait has fetched them from the display already,
+// so the queue is emptied without asking the display again.
+void WindowHost::WaitForEvents(Clock::time_point deadline) {
+  SDL_Event event;
+  bool waited = false;
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    if (now >= deadline) break;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    int timeout = static_cast<int>(std::min<int64_t>(left.count(), kLongestWait.count()));
+    waited = true;
+    if (SDL_WaitEventTimeout(&event, timeout) != 0) {
+      HandleEvent(event);
+      break;
+    }
+  }
+  if (!waited) SDL_PumpEvents();
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
+}
+
+void WindowHost::HandleEvent(const SDL_Event& event) {
+  if (input_.Handle(event)) return;
+  if (event.type != SDL_WINDOWEVENT) return;
+  switch (event.window.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED: surfaceStale_ = true; break;
+    case SDL_WINDOWEVENT_EXPOSED: wholeUpdate_ = true; break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+int RunInWindowWith(const WindowOptions& window, const std::function<int(platform::Host&)>& program) {
+  WindowHost host(window.passRate);
+  std::string error;
+  if (!host.Open(window, error)) {
+    std::fprintf(stderr, "sprite16: cannot open a window: %s; try --headless --script FILE\n", error.c_str());
+    return kNoWindowExitCode;
+  }
+  return program(host);
+}
+
+int RunInWindow(const WindowOptions& window, const app::RunOptions& run) {
+  return RunInWindowWith(window, [&run](platform::Host& host) {
+    app::ResetMachine();
+    return app::RunProgram(host, run);
+  });
 }
 
 }  // namespace frontend

@@ -2,9 +2,10 @@
 // position and turned into PC keystrokes.
 #pragma once
 
-#include <string>
+#include <functional>
 
 #include "app/program.h"
+#include "platform/host.h"
 
 namespace frontend {
 
@@ -14,9 +15,19 @@ struct WindowOptions {
   int passRate = 2000;  // passes of the program's polling loops a second
 };
 
+// The exit code when no window can be opened (no display, say). It differs
+// from every code the program itself ends with: 1 is a confirmed exit, 2 a
+// usage error, 255 Ctrl+Break, 100 and up the run-time errors.
+inline constexpr int kNoWindowExitCode = 3;
+
 // Opens the window and runs the program in it; gives the exit code. When no
-// window can be opened, says why on standard error and gives 1... see the
-// implementation for the exact code.
+// window can be opened, says why on standard error and gives
+// kNoWindowExitCode.
 int RunInWindow(const WindowOptions& window, const app::RunOptions& run);
+
+// The same for any program run on the stand-in PC (tools and tests): opens
+// the window and calls `program` with the window as the host to give to the
+// keyboard services; gives what `program` gives.
+int RunInWindowWith(const WindowOptions& window, const std::function<int(platform::Host&)>& program);
 
 }  // namespace frontend

@@ -1,0 +1,363 @@
+// The window front end in a real window, on an X server of the test's own
+// (Xvfb): what the window shows is read back and compared with the headless
+// shots, keys go in through xdotool, the window is closed the way a window
+// manager closes it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "frontend/png_shot.h"
+#include "frontend/window.h"
+#include "platform/pc_keys.h"
+#include "support/script_run.h"
+#include "window/x_session.h"
+
+namespace {
+
+using namespace window_testing;
+using testing_support::ScratchDirectory;
+
+constexpr milliseconds kStartTimeout{10000};
+constexpr milliseconds kPictureTimeout{5000};
+constexpr milliseconds kExitTimeout{5000};
+constexpr int kConfirmedExit = 1;
+constexpr int kBreakExit = 255;
+
+// A screenshot as the headless front end writes it.
+struct Shot {
+  int width = 0;
+  int height = 0;
+  std::string pixels;
+  std::string palette;  // 8-bit components
+  uint32_t Rgb(int x, int y) const {
+    auto index = static_cast<uint8_t>(pixels[static_cast<size_t>(y) * width + x]);
+    auto c = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(palette[3 * index + i])); };
+    return c(0) << 16 | c(1) << 8 | c(2);
+  }
+};
+
+// A rectangle of frame pixels left out of a comparison (the blinking cursor).
+struct Mask {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Covers(int fx, int fy) const { return fx >= x && fx < x + w && fy >= y && fy < y + h; }
+};
+
+// The cursor box of cell (0, 0), whose colour depends on how many passes ran.
+constexpr Mask kCursorBox{2, 2, 9, 9};
+
+// Where the frame shows in a window of width x height.
+struct Layout {
+  int scale = 2;
+  int originX = 0;
+  int originY = 0;
+  int width = 640;
+  int height = 400;
+};
+
+// Compares the window with a shot laid out as given, black all around it;
+// empty when they agree.
+std::string Difference(const Picture& window, const Shot& shot, const Layout& layout, Mask mask) {
+  const auto [scale, originX, originY, width, height] = layout;
+  if (window.width != width || window.height != height) {
+    std::ostringstream s;
+    s << "the window is " << window.width << "x" << window.height << ", not " << width << "x" << height;
+    return s.str();
+  }
+  int wrong = 0;
+  std::ostringstream first;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      int dx = x - originX, dy = y - originY;
+      bool inside = dx >= 0 && dy >= 0 && dx < shot.width * scale && dy < shot.height * scale;
+      if (inside && mask.Covers(dx / scale, dy / scale)) continue;
+      uint32_t want = inside ? shot.Rgb(dx / scale, dy / scale) : 0;
+      if (window.At(x, y) == want) continue;
+      if (wrong++ == 0)
+        first << "window pixel (" << x << ", " << y << ") is " << std::hex << window.At(x, y) << ", not " << want;
+    }
+  if (wrong == 0) return {};
+  return std::to_string(wrong) + " pixels differ; " + first.str();
+}
+
+class RealWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"Xvfb", "xdotool"})
+      if (!OnPath(tool))
+        GTEST_SKIP() << tool << " is not installed; the real-window tests need Xvfb and xdotool";
+    std::string why;
+    ASSERT_TRUE(server.Start(why)) << why;
+    scratch = std::make_unique<ScratchDirectory>();
+    std::filesystem::copy_file(SPRITE16_FONT_FILE, scratch->path() + "/FONTDAT5.DAT");
+  }
+
+  std::string PathOf(const std::string& name) const { return scratch->path() + "/" + name; }
+
+  // Starts a program in the scratch directory on the test's display and
+  // waits for its window.
+  void StartInWindow(const std::vector<std::string>& argv) {
+    ASSERT_TRUE(program.Start(argv, scratch->path(), server.Environment(), PathOf("stdout.txt"),
+                              PathOf("stderr.txt")));
+    bool found = WaitUntil(
+        [&] {
+          std::string out;
+          if (RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^sprite16$"}, server.Environment(),
+                         &out) != 0)
+            return false;
+          window = std::stoul(out);
+          return true;
+        },
+        kStartTimeout);
+    ASSERT_TRUE(found) << "no window appeared; the program said: " << scratch->ReadFile("stderr.txt");
+    FocusWindow(server.connection(), window);
+  }
+
+  void StartEditor() { StartInWindow({SPRITE16_BINARY, "--scale", "2"}); }
+  void StartDriver() { StartInWindow({WINDOW_DRIVER_BINARY}); }
+
+  // Runs xdotool on the test's display. Keys given as numbers are X key
+  // codes, that is places on the keyboard: xdotool presses left Shift along
+  // with a right Shift it is given by name.
+  void Xdotool(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ASSERT_EQ(RunCommand(argv, server.Environment()), 0) << "xdotool " << arguments.front() << " failed";
+  }
+  void Keys(const std::vector<std::string>& keys) {
+    std::vector<std::string> arguments = {"key", "--delay", "30"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    Xdotool(arguments);
+  }
+
+  Shot ReadShot(const std::string& name) {
+    Shot shot;
+    std::string error;
+    EXPECT_TRUE(frontend::ReadIndexedPng(PathOf(name), shot.pixels, shot.palette, shot.width, shot.height, error))
+        << name << ": " << error;
+    return shot;
+  }
+
+  // What the headless front end shows for `script` (which ends with
+  // "shot NAME").
+  Shot HeadlessShot(const std::string& script, const std::string& name) {
+    scratch->WriteFile("script.txt", script);
+    ChildProcess headless;
+    EXPECT_TRUE(headless.Start({SPRITE16_BINARY, "--headless", "--script", "script.txt"}, scratch->path(), {}));
+    EXPECT_EQ(headless.Wait(kExitTimeout), 0);
+    return ReadShot(name);
+  }
+
+  // Waits until the window shows `shot`; says how it differs if it never does.
+  void ExpectWindowShows(const Shot& shot, Mask mask = {}, Layout layout = {}) {
+    std::string difference = "the window could not be read";
+    bool same = WaitUntil(
+        [&] {
+          Picture picture;
+          if (!ReadWindow(server.connection(), window, picture)) return false;
+          difference = Difference(picture, shot, layout, mask);
+          return difference.empty();
+        },
+        kPictureTimeout);
+    EXPECT_TRUE(same) << difference;
+  }
+
+  // Waits for the program to end with `code`.
+  void ExpectExit(int code) {
+    EXPECT_EQ(program.Wait(kExitTimeout), code) << "the program said: " << scratch->ReadFile("stderr.txt")
+                                                << "\nits log:\n" << scratch->ReadFile("driver.log");
+  }
+
+  void WaitForFile(const std::string& name) {
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(PathOf(name)); }, kPictureTimeout))
+        << name << " never came";
+  }
+
+  // Waits until the driver's log holds `line`, after the lines seen so far.
+  void ExpectLogLine(const std::string& line) {
+    bool seen = WaitUntil(
+        [&] {
+          std::istringstream log(scratch->ReadFile("driver.log"));
+          std::string l;
+          for (size_t i = 0; std::getline(log, l); ++i)
+            if (i >= logLinesSeen && l == line) {
+              logLinesSeen = i + 1;
+              return true;
+            }
+          return false;
+        },
+        kPictureTimeout);
+    EXPECT_TRUE(seen) << "\"" << line << "\" is not in the driver's log:\n" << scratch->ReadFile("driver.log");
+  }
+
+  XServer server;
+  std::unique_ptr<ScratchDirectory> scratch;
+  ChildProcess program;
+  unsigned long window = 0;
+  size_t logLinesSeen = 0;
+};
+
+TEST_F(RealWindowTest, TheStartScreenIsTheHeadlessShotAndEscThenYExits) {
+  Shot start = HeadlessShot("idle 3\nshot start.png\n", "start.png");
+  Shot question = HeadlessShot("idle 3\nkey space\nidle 3\nkey esc\nidle 3\nshot question.png\n", "question.png");
+  StartEditor();
+  ExpectWindowShows(start);
+  Keys({"space", "Escape"});
+  ExpectWindowShows(question, kCursorBox);
+  Keys({"y"});
+  ExpectExit(kConfirmedExit);
+}
+
+TEST_F(RealWindowTest, ClosingTheWindowAsksWhetherToExit) {
+  Shot editing = HeadlessShot("idle 3\nkey space\nidle 3\nshot editing.png\n", "editing.png");
+  Shot question = HeadlessShot("idle 3\nkey space\nidle 3\nkey esc\nidle 3\nshot question.png\n", "question.png");
+  StartEditor();
+  Keys({"space"});
+  ExpectWindowShows(editing, kCursorBox);
+  SendDeleteWindow(server.connection(), window);
+  ExpectWindowShows(question, kCursorBox);
+  EXPECT_TRUE(program.Running()) << "closing the window must only ask";
+  Keys({"y"});
+  ExpectExit(kConfirmedExit);
+}
+
+TEST_F(RealWindowTest, AResizedWindowKeepsWholePixelsCentredOnBlack) {
+  Shot start = HeadlessShot("idle 3\nshot start.png\n", "start.png");
+  StartEditor();
+  ExpectWindowShows(start);
+  // Moved to the corner first, so that the bigger window stays on the screen.
+  Xdotool({"windowmove", std::to_string(window), "0", "0"});
+  Xdotool({"windowsize", std::to_string(window), "1000", "700"});
+  ExpectWindowShows(start, {}, Layout{3, 20, 50, 1000, 700});
+}
+
+TEST_F(RealWindowTest, CtrlPauseIsCtrlBreak) {
+  StartEditor();
+  Keys({"ctrl+Pause"});
+  ExpectExit(kBreakExit);
+}
+
+// The window hands control back to the program often enough, whether the
+// program polls (the about box) or waits for a keystroke (the question),
+// that a signal is acted on.
+TEST_F(RealWindowTest, SigintWhilePollingIsCtrlBreak) {
+  Shot start = HeadlessShot("idle 3\nshot start.png\n", "start.png");
+  StartEditor();
+  ExpectWindowShows(start);
+  ASSERT_EQ(::kill(program.pid(), SIGINT), 0);
+  ExpectExit(kBreakExit);
+}
+
+TEST_F(RealWindowTest, SigtermWhileWaitingForAKeyEndsTheProgram) {
+  Shot question = HeadlessShot("idle 3\nkey space\nidle 3\nkey esc\nidle 3\nshot question.png\n", "question.png");
+  StartEditor();
+  Keys({"space", "Escape"});
+  ExpectWindowShows(question, kCursorBox);
+  ASSERT_EQ(::kill(program.pid(), SIGTERM), 0);
+  ExpectExit(128 + SIGTERM);
+}
+
+TEST_F(RealWindowTest, ThePictureFollowsTheFrameBufferThroughTheDac) {
+  StartDriver();
+  WaitForFile("shot-0.png");
+  ExpectWindowShows(ReadShot("shot-0.png"));
+  const char* steps[] = {"r", "r", "d", "r"};
+  for (int i = 1; i <= 4; ++i) {
+    SCOPED_TRACE(std::string("after ") + steps[i - 1]);
+    Keys({steps[i - 1]});
+    std::string name = "shot-" + std::to_string(i) + ".png";
+    WaitForFile(name);
+    ExpectWindowShows(ReadShot(name));
+  }
+  Keys({"Escape"});
+  ExpectExit(0);
+}
+
+// X key codes of a US keyboard's places (evdev).
+namespace xkey {
+constexpr const char* kEscape = "Escape";  // "9" would be the digit
+constexpr const char* kQ = "24";
+constexpr const char* kY = "29";
+constexpr const char* kLeftCtrl = "37";
+constexpr const char* kA = "38";
+constexpr const char* kApostrophe = "48";
+constexpr const char* kLeftShift = "50";
+constexpr const char* kC = "54";
+constexpr const char* kRightShift = "62";
+constexpr const char* kLeftAlt = "64";
+constexpr const char* kKeypadMinus = "82";
+constexpr const char* kKeypadEnter = "104";
+constexpr const char* kRightCtrl = "105";
+constexpr const char* kLeft = "113";
+constexpr const char* kRight = "114";
+}  // namespace xkey
+
+TEST_F(RealWindowTest, KeysAreTakenByPositionWithTheShiftsToldApart) {
+  StartDriver();
+  auto code = [](platform::PcKey key, int modifiers) {
+    return "key " + std::to_string(modifiers * 256 + platform::TranslateKey(key, 0)->scan);
+  };
+  using namespace xkey;
+  Xdotool({"keydown", kRightShift, "key", kA, "keyup", kRightShift,  //
+           "keydown", kLeftShift, "key", kA, "keyup", kLeftShift,    //
+           "keydown", kLeftCtrl, "key", kLeft, "keyup", kLeftCtrl,   //
+           "key", kKeypadEnter, "key", kKeypadMinus,                 //
+           "keydown", kRightCtrl, "key", kRight, "keyup", kRightCtrl,  //
+           "keydown", kLeftAlt, "key", kQ, "keyup", kLeftAlt});
+  ExpectLogLine(code(platform::PcKey::A, 1));
+  ExpectLogLine(code(platform::PcKey::A, 2));
+  ExpectLogLine("key 1139");  // Ctrl with Left
+  ExpectLogLine(code(platform::PcKey::KpEnter, 0));
+  ExpectLogLine(code(platform::PcKey::KpMinus, 0));
+  ExpectLogLine("key 1140");  // Ctrl with Right
+  ExpectLogLine(code(platform::PcKey::Q, 8));
+  Xdotool({"key", kEscape});
+  ExpectExit(0);
+}
+
+TEST_F(RealWindowTest, TheCharacterIsTheTextTheKeyTypes) {
+  if (!OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+  ASSERT_EQ(RunCommand({"setxkbmap", "-display", server.display(), "de"}, {}), 0);
+  StartDriver();
+  // On a German keyboard the key in the place of Y types z, and the one in
+  // the place of the apostrophe types ä; with Alt the BIOS character stays.
+  using namespace xkey;
+  Xdotool({"key", kC, kY, kC, kApostrophe, kC, "keydown", kLeftAlt, "key", kY, "keyup", kLeftAlt,  //
+           "key", kC, "keydown", kLeftShift, "key", kY, "keyup", kLeftShift});
+  ExpectLogLine("stroke 21 122");
+  ExpectLogLine("stroke 40 228");
+  ExpectLogLine("stroke 21 0");
+  ExpectLogLine("stroke 21 90");
+  Xdotool({"key", kEscape});
+  ExpectExit(0);
+}
+
+TEST_F(RealWindowTest, LosingTheFocusReleasesAHeldModifier) {
+  StartDriver();
+  ExpectLogLine("flags 0");
+  Xdotool({"keydown", xkey::kRightShift});
+  ExpectLogLine("flags 1");
+  FocusWindow(server.connection(), CreateOtherWindow(server.connection()));
+  ExpectLogLine("flags 0");
+  Xdotool({"keyup", xkey::kRightShift});
+  FocusWindow(server.connection(), window);
+  Xdotool({"key", xkey::kEscape});
+  ExpectExit(0);
+}
+
+TEST(NoWindowTest, WithoutADisplayTheProgramSaysSoAndGivesItsOwnCode) {
+  ScratchDirectory scratch;
+  ChildProcess program;
+  ASSERT_TRUE(program.Start({SPRITE16_BINARY}, scratch.path(),
+                            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}, {},
+                            scratch.path() + "/stderr.txt"));
+  EXPECT_EQ(program.Wait(kExitTimeout), frontend::kNoWindowExitCode);
+  std::string said = scratch.ReadFile("stderr.txt");
+  EXPECT_NE(said.find("sprite16: cannot open a window: "), std::string::npos) << said;
+  EXPECT_NE(said.find("; try --headless --script FILE"), std::string::npos) << said;
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// The window's keyboard, text, focus and close events, fed as SDL events
+// without a display.
+#include "frontend/window_input.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "frontend/window_keys.h"
+#include "platform/bios_keyboard.h"
+
+namespace {
+
+namespace bios = platform::bios;
+using platform::Keystroke;
+using platform::PcKey;
+
+class WindowInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override { bios::Reset(); }
+  void TearDown() override { bios::Reset(); }
+
+  static SDL_Event KeyEvent(Uint32 type, SDL_Scancode code, bool repeat) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    e.key.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = code;
+    return e;
+  }
+  void Down(SDL_Scancode code, bool repeat = false) { EXPECT_TRUE(input.Handle(KeyEvent(SDL_KEYDOWN, code, repeat))); }
+  void Up(SDL_Scancode code) { EXPECT_TRUE(input.Handle(KeyEvent(SDL_KEYUP, code, false))); }
+  void Text(const char* utf8) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
+    EXPECT_TRUE(input.Handle(e));
+  }
+  void Type(SDL_Scancode code, const char* utf8) {
+    Down(code);
+    Text(utf8);
+    Up(code);
+  }
+  static SDL_Event WindowEvent(Uint8 which) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = which;
+    return e;
+  }
+
+  static std::vector<Keystroke> Buffer() {
+    std::vector<Keystroke> strokes;
+    Keystroke k;
+    while (bios::PopKeystroke(k)) strokes.push_back(k);
+    return strokes;
+  }
+  static uint8_t Modifiers() { return bios::PeekShiftFlags() & 0x0F; }
+
+  frontend::WindowInput input;
+};
+
+using Strokes = std::vector<Keystroke>;
+
+TEST_F(WindowInputTest, KeysAreTakenByPositionAndTheirTextGivesTheCharacter) {
+  // The key at the Y position of a German keyboard types z; the scan code
+  // stays that of Y.
+  Type(SDL_SCANCODE_Y, "z");
+  // Latin-1 characters arrive as UTF-8.
+  Type(SDL_SCANCODE_APOSTROPHE, "\xC3\xA4");  // ä
+  Type(SDL_SCANCODE_SPACE, " ");
+  // A key whose text never comes keeps the BIOS character.
+  Down(SDL_SCANCODE_A);
+  Up(SDL_SCANCODE_A);
+  EXPECT_EQ(Buffer(), (Strokes{{21, 'z'}, {40, 0xE4}, {57, ' '}, {30, 'a'}}));
+}
+
+TEST_F(WindowInputTest, TextThatIsNotOneLatin1CharacterIsIgnored) {
+  Type(SDL_SCANCODE_E, "\xE2\x82\xAC");  // the euro sign, beyond Latin-1
+  Type(SDL_SCANCODE_R, "ab");
+  Type(SDL_SCANCODE_T, "\xC3");  // cut short
+  EXPECT_EQ(Buffer(), (Strokes{{18, 'e'}, {19, 'r'}, {20, 't'}}));
+
+  const struct {
+    const char* text;
+    int code;
+  } cases[] = {{" ", 32}, {"~", 126}, {"\xC2\xA0", 160}, {"\xC3\xBF", 255}, {"\x1F", -1},
+               {"", -1},  {"\xC4\x80", -1}, {"\xC3\x28", -1}, {"\x7F", 127}};
+  for (const auto& c : cases) EXPECT_EQ(frontend::SingleLatin1Character(c.text), c.code) << c.text;
+}
+
+TEST_F(WindowInputTest, WithCtrlOrAltTheBiosCharacterStays) {
+  Down(SDL_SCANCODE_RCTRL);
+  Type(SDL_SCANCODE_Y, "y");
+  Up(SDL_SCANCODE_RCTRL);
+  Down(SDL_SCANCODE_RALT);  // AltGr types characters of its own: they do not count
+  Type(SDL_SCANCODE_Q, "@");
+  Up(SDL_SCANCODE_RALT);
+  Down(SDL_SCANCODE_LSHIFT);
+  Type(SDL_SCANCODE_Y, "Z");
+  Up(SDL_SCANCODE_LSHIFT);
+  EXPECT_EQ(Buffer(), (Strokes{{21, 25}, {16, 0}, {21, 'Z'}}));
+}
+
+TEST_F(WindowInputTest, TextGoesOnlyToTheKeystrokeItsKeyJustPutIn) {
+  // Another key came between the press and its text.
+  Down(SDL_SCANCODE_A);
+  Down(SDL_SCANCODE_F1);
+  Text("x");
+  // The program took the keystroke before the text came.
+  Down(SDL_SCANCODE_B);
+  Keystroke taken;
+  ASSERT_TRUE(bios::PopKeystroke(taken));
+  ASSERT_TRUE(bios::PopKeystroke(taken));
+  ASSERT_TRUE(bios::PopKeystroke(taken));
+  EXPECT_EQ(taken, (Keystroke{48, 'b'}));
+  Text("x");
+  EXPECT_EQ(bios::BufferedKeystrokes(), 0);
+
+  // Older keystrokes taken meanwhile leave it the last one.
+  Down(SDL_SCANCODE_C);
+  Down(SDL_SCANCODE_D);
+  ASSERT_TRUE(bios::PopKeystroke(taken));
+  Text("q");
+  EXPECT_EQ(Buffer(), (Strokes{{32, 'q'}}));
+}
+
+TEST_F(WindowInputTest, AKeyPressedIntoAFullBufferLendsItsTextToNoOtherKeystroke) {
+  for (int i = 0; i < bios::kBufferSize; ++i) Type(SDL_SCANCODE_A, "a");
+  Type(SDL_SCANCODE_B, "x");
+  Strokes strokes = Buffer();
+  ASSERT_EQ(strokes.size(), size_t{bios::kBufferSize});
+  EXPECT_EQ(strokes.back(), (Keystroke{30, 'a'}));
+}
+
+TEST_F(WindowInputTest, HeldKeysRepeatButModifiersAndLocksDoNot) {
+  Down(SDL_SCANCODE_RIGHT);
+  Down(SDL_SCANCODE_RIGHT, true);
+  Down(SDL_SCANCODE_RIGHT, true);
+  Up(SDL_SCANCODE_RIGHT);
+  EXPECT_EQ(Buffer(), (Strokes{{77, 0}, {77, 0}, {77, 0}}));
+
+  // A repeat of Caps Lock would switch it back off.
+  Down(SDL_SCANCODE_CAPSLOCK);
+  Down(SDL_SCANCODE_CAPSLOCK, true);
+  Up(SDL_SCANCODE_CAPSLOCK);
+  EXPECT_NE(bios::PeekShiftFlags() & platform::kCapsLockBit, 0);
+  Down(SDL_SCANCODE_LSHIFT);
+  Down(SDL_SCANCODE_LSHIFT, true);
+  EXPECT_EQ(Modifiers(), platform::kLeftShiftBit);
+  EXPECT_EQ(bios::BufferedKeystrokes(), 0);
+}
+
+TEST_F(WindowInputTest, TheShiftsAreToldApartAndBothCtrlsAndAltsCount) {
+  Down(SDL_SCANCODE_RSHIFT);
+  EXPECT_EQ(Modifiers(), platform::kRightShiftBit);
+  Down(SDL_SCANCODE_LSHIFT);
+  EXPECT_EQ(Modifiers(), platform::kRightShiftBit | platform::kLeftShiftBit);
+  Up(SDL_SCANCODE_RSHIFT);
+  EXPECT_EQ(Modifiers(), platform::kLeftShiftBit);
+  Up(SDL_SCANCODE_LSHIFT);
+
+  Down(SDL_SCANCODE_LCTRL);
+  Down(SDL_SCANCODE_RCTRL);
+  Up(SDL_SCANCODE_LCTRL);
+  EXPECT_EQ(Modifiers(), platform::kCtrlBit);  // the right one is still down
+  Up(SDL_SCANCODE_RCTRL);
+  Down(SDL_SCANCODE_RALT);
+  EXPECT_EQ(Modifiers(), platform::kAltBit);
+  Up(SDL_SCANCODE_RALT);
+  EXPECT_EQ(Modifiers(), 0);
+}
+
+TEST_F(WindowInputTest, CtrlPauseIsCtrlBreakAndPauseAloneNothing) {
+  Down(SDL_SCANCODE_PAUSE);
+  Up(SDL_SCANCODE_PAUSE);
+  EXPECT_FALSE(bios::BreakPending());
+  EXPECT_EQ(bios::BufferedKeystrokes(), 0);
+
+  Down(SDL_SCANCODE_RCTRL);
+  Down(SDL_SCANCODE_PAUSE);
+  Down(SDL_SCANCODE_PAUSE, true);
+  EXPECT_TRUE(bios::BreakPending());
+  EXPECT_EQ(Buffer(), (Strokes{{0, 0}}));
+}
+
+TEST_F(WindowInputTest, LosingFocusLiftsEveryModifierButNotTheLocks) {
+  Down(SDL_SCANCODE_NUMLOCKCLEAR);
+  for (SDL_Scancode code : {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT, SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL,
+                            SDL_SCANCODE_LALT, SDL_SCANCODE_RALT})
+    Down(code);
+  ASSERT_EQ(Modifiers(), 0x0F);
+  EXPECT_TRUE(input.Handle(WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)));
+  EXPECT_EQ(Modifiers(), 0);
+  EXPECT_NE(bios::PeekShiftFlags() & platform::kNumLockBit, 0);
+}
+
+TEST_F(WindowInputTest, ClosingTheWindowPutsInAnEscKeystroke) {
+  SDL_Event quit;
+  std::memset(&quit, 0, sizeof quit);
+  quit.type = SDL_QUIT;
+  EXPECT_TRUE(input.Handle(quit));
+  EXPECT_EQ(Buffer(), (Strokes{{1, 27}}));
+}
+
+TEST_F(WindowInputTest, OtherEventsAreLeftToTheWindow) {
+  EXPECT_FALSE(input.Handle(WindowEvent(SDL_WINDOWEVENT_EXPOSED)));
+  EXPECT_FALSE(input.Handle(WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED)));
+  SDL_Event motion;
+  std::memset(&motion, 0, sizeof motion);
+  motion.type = SDL_MOUSEMOTION;
+  EXPECT_FALSE(input.Handle(motion));
+  // Keys a PC keyboard does not have do nothing.
+  Down(SDL_SCANCODE_LGUI);
+  Down(SDL_SCANCODE_APPLICATION);
+  EXPECT_EQ(bios::BufferedKeystrokes(), 0);
+}
+
+// --- The scancode table. ---
+
+TEST(WindowKeysTest, EveryPcKeyHasAScancode) {
+  bool reached[static_cast<int>(PcKey::Count)] = {};
+  for (int code = 0; code < SDL_NUM_SCANCODES; ++code)
+    if (auto key = frontend::PcKeyForScancode(static_cast<SDL_Scancode>(code))) reached[static_cast<int>(*key)] = true;
+  for (int k = 0; k < static_cast<int>(PcKey::Count); ++k)
+    EXPECT_TRUE(reached[k]) << platform::KeyName(static_cast<PcKey>(k)) << " has no scancode";
+}
+
+TEST(WindowKeysTest, ScancodesGiveTheKeyAtTheirPosition) {
+  const struct {
+    SDL_Scancode code;
+    PcKey key;
+    uint8_t scan;  // what the BIOS reports for it with no modifier (0: none)
+  } cases[] = {
+      {SDL_SCANCODE_ESCAPE, PcKey::Esc, 1},        {SDL_SCANCODE_GRAVE, PcKey::Backquote, 41},
+      {SDL_SCANCODE_APOSTROPHE, PcKey::Quote, 40}, {SDL_SCANCODE_NONUSBACKSLASH, PcKey::Oem102, 86},
+      {SDL_SCANCODE_NONUSHASH, PcKey::Backslash, 43}, {SDL_SCANCODE_LSHIFT, PcKey::LShift, 0},
+      {SDL_SCANCODE_RSHIFT, PcKey::RShift, 0},     {SDL_SCANCODE_RCTRL, PcKey::RCtrl, 0},
+      {SDL_SCANCODE_RALT, PcKey::RAlt, 0},         {SDL_SCANCODE_F11, PcKey::F11, 133},
+      {SDL_SCANCODE_F12, PcKey::F12, 134},         {SDL_SCANCODE_INSERT, PcKey::Insert, 82},
+      {SDL_SCANCODE_HOME, PcKey::Home, 71},        {SDL_SCANCODE_PAGEDOWN, PcKey::PageDown, 81},
+      {SDL_SCANCODE_LEFT, PcKey::Left, 75},        {SDL_SCANCODE_KP_ENTER, PcKey::KpEnter, 28},
+      {SDL_SCANCODE_KP_MINUS, PcKey::KpMinus, 74}, {SDL_SCANCODE_KP_PLUS, PcKey::KpPlus, 78},
+      {SDL_SCANCODE_KP_0, PcKey::Kp0, 82},         {SDL_SCANCODE_KP_DIVIDE, PcKey::KpSlash, 53},
+      {SDL_SCANCODE_NUMLOCKCLEAR, PcKey::NumLock, 0}, {SDL_SCANCODE_PAUSE, PcKey::Pause, 0},
+      {SDL_SCANCODE_SLASH, PcKey::Slash, 53},
+  };
+  for (const auto& c : cases) {
+    auto key = frontend::PcKeyForScancode(c.code);
+    ASSERT_TRUE(key.has_value()) << SDL_GetScancodeName(c.code);
+    EXPECT_EQ(*key, c.key) << SDL_GetScancodeName(c.code);
+    auto stroke = platform::TranslateKey(*key, 0);
+    EXPECT_EQ(stroke ? stroke->scan : 0, c.scan) << SDL_GetScancodeName(c.code);
+  }
+  for (SDL_Scancode code : {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI, SDL_SCANCODE_APPLICATION,
+                            SDL_SCANCODE_MUTE, static_cast<SDL_Scancode>(SDL_NUM_SCANCODES)})
+    EXPECT_FALSE(frontend::PcKeyForScancode(code).has_value()) << int{code};
+}
+
+}  // namespace
