@@ -107,7 +107,7 @@ class PresenterTest : public ::testing::Test {
     int wrong = 0;
     for (int y = 0; y < target.height; ++y)
       for (int x = 0; x < target.width; ++x) {
-        int fx, fy;
+        int fx = 0, fy = 0;
         uint32_t want = FramePixelAt(x, y, fx, fy) ? Expected(fx, fy) : outside & Mask();
         if (TargetPixel(x, y) != want && wrong++ < 5)
           ADD_FAILURE() << "target pixel (" << x << ", " << y << ") is " << std::hex << TargetPixel(x, y)
@@ -174,7 +174,7 @@ TEST_F(PresenterTest, ACursorBlinkUpdatesOnlyItsBox) {
   EXPECT_EQ(changed.rects[0], (FrameRect{14, 26, 9, 9}));
   for (int y = 0; y < target.height; ++y)
     for (int x = 0; x < target.width; ++x) {
-      int fx, fy;
+      int fx = 0, fy = 0;
       FramePixelAt(x, y, fx, fy);
       uint32_t want = InChangedRect(fx, fy) ? Expected(fx, fy) : kSentinel;
       ASSERT_EQ(TargetPixel(x, y), want) << "at (" << x << ", " << y << ")";
@@ -199,7 +199,7 @@ TEST_F(PresenterTest, ARotationOfTheDacUpdatesExactlyThePixelsOfTheRotatedColour
   EXPECT_EQ(changed.rects[0], (FrameRect{0, 168, 160, 12}));
   for (int y = 0; y < target.height; ++y)
     for (int x = 0; x < target.width; ++x) {
-      int fx, fy;
+      int fx = 0, fy = 0;
       FramePixelAt(x, y, fx, fy);
       uint8_t colour = frame[fy * kFrameWidth + fx];
       uint32_t want = colour >= 224 && colour <= 231 ? Expected(fx, fy) : kSentinel;
