@@ -14,6 +14,8 @@ namespace platform::dos {
 
 namespace {
 int faults[8] = {};
+// The handles that are open now, for CloseAllFiles.
+std::vector<Handle> openHandles;
 
 bool Faulted(FileOp op) {
   int& n = faults[static_cast<int>(op)];
@@ -31,6 +33,7 @@ Handle OpenWith(const std::string& name, int flags, FileOp op) {
     ::close(fd);
     return kNoHandle;
   }
+  openHandles.push_back(fd);
   return fd;
 }
 
@@ -97,6 +100,7 @@ bool Commit(Handle file) {
 }
 
 bool Close(Handle file) {
+  std::erase(openHandles, file);
   bool injected = Faulted(FileOp::Close);
   bool ok = ::close(file) == 0;
   return ok && !injected;
@@ -150,6 +154,11 @@ void InjectFault(FileOp op, int count) { faults[static_cast<int>(op)] = count; }
 
 void ClearFaults() {
   for (int& n : faults) n = 0;
+}
+
+void CloseAllFiles() {
+  for (Handle fd : openHandles) ::close(fd);
+  openHandles.clear();
 }
 
 }  // namespace platform::dos

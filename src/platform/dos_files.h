@@ -61,4 +61,10 @@ enum class FileOp { Open, Create, Size, Read, Write, Commit, Close, Rename };
 void InjectFault(FileOp op, int count = 1);
 void ClearFaults();
 
+// Closes every file that is still open. A run that ends from the middle of
+// a load (a run-time error after the open) leaves its file open, as a DOS
+// program leaves it to DOS to close its files when it ends; a new run in
+// the same process starts with none open.
+void CloseAllFiles();
+
 }  // namespace platform::dos
