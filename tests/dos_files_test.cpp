@@ -48,4 +48,32 @@ TEST(FileHandles, ResetClosesOnlyWhatIsStillOpen) {
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
+TEST(FileServices, ConfinedNamesWithADirectoryPartAreRefused) {
+  ScratchDirectory dir;
+  dir.WriteFile("a.dat", "x");
+  ASSERT_EQ(::mkdir((dir.path() + "/sub").c_str(), 0755), 0);
+  dir.WriteFile("sub/b.dat", "y");
+  app::ResetMachine();
+  dos::ConfineToCurrentDirectory(true);
+
+  dos::Handle here = dos::OpenForReading("a.dat");
+  EXPECT_NE(here, dos::kNoHandle);
+  if (here != dos::kNoHandle) dos::Close(here);
+  EXPECT_EQ(dos::OpenForReading("sub/b.dat"), dos::kNoHandle);
+  EXPECT_EQ(dos::OpenForReadWrite("./a.dat"), dos::kNoHandle);
+  EXPECT_EQ(dos::Create("sub/c.dat"), dos::kNoHandle);
+  EXPECT_EQ(dos::Create(dir.path() + "/d.dat"), dos::kNoHandle);
+  EXPECT_EQ(dos::CreateNew("../e.dat"), dos::kNoHandle);
+  EXPECT_FALSE(dos::Rename("a.dat", "sub/a.dat"));
+  EXPECT_FALSE(dos::Remove("sub/b.dat"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/sub/c.dat"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/d.dat"));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/sub/b.dat"));
+
+  dos::ClearFaults();
+  dos::Handle there = dos::OpenForReading("sub/b.dat");
+  EXPECT_NE(there, dos::kNoHandle);
+  if (there != dos::kNoHandle) dos::Close(there);
+}
+
 }  // namespace
