@@ -26,6 +26,9 @@ cmake --build "$build" -j"$(nproc)" --target \
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sprite16-fuzz-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
+# The targets make their scratch directories under TMPDIR; a crashing run
+# leaves its own behind, and this way it goes with the rest.
+export TMPDIR="$work"
 mkdir -p "$build/logs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
