@@ -24,6 +24,7 @@ void ResetMachine() {
   p::bios::Reset();
   p::dos::ResetConsole();
   p::dos::ClearFaults();
+  p::dos::CloseAllFiles();
   screen::ResetVideoSurface();
   screen::ResetText();
   screen::ResetPopups();

@@ -14,6 +14,11 @@ namespace platform::dos {
 
 namespace {
 int faults[8] = {};
+bool confined = false;
+// The handles that are open now, for CloseAllFiles.
+std::vector<Handle> openHandles;
+
+bool Refused(const std::string& name) { return confined && name.find('/') != std::string::npos; }
 
 bool Faulted(FileOp op) {
   int& n = faults[static_cast<int>(op)];
@@ -23,7 +28,7 @@ bool Faulted(FileOp op) {
 }
 
 Handle OpenWith(const std::string& name, int flags, FileOp op) {
-  if (name.empty() || Faulted(op)) return kNoHandle;
+  if (name.empty() || Refused(name) || Faulted(op)) return kNoHandle;
   int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return kNoHandle;
   struct stat st {};
@@ -31,6 +36,7 @@ Handle OpenWith(const std::string& name, int flags, FileOp op) {
     ::close(fd);
     return kNoHandle;
   }
+  openHandles.push_back(fd);
   return fd;
 }
 
@@ -115,17 +121,18 @@ bool Commit(Handle file) {
 }
 
 bool Close(Handle file) {
+  std::erase(openHandles, file);
   bool injected = Faulted(FileOp::Close);
   bool ok = ::close(file) == 0;
   return ok && !injected;
 }
 
 bool Rename(const std::string& from, const std::string& to) {
-  if (Faulted(FileOp::Rename)) return false;
+  if (Refused(from) || Refused(to) || Faulted(FileOp::Rename)) return false;
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool Remove(const std::string& name) { return ::unlink(name.c_str()) == 0; }
+bool Remove(const std::string& name) { return !Refused(name) && ::unlink(name.c_str()) == 0; }
 
 bool ExistsUnwritable(const std::string& name) {
   struct stat st {};
@@ -174,6 +181,14 @@ void InjectFault(FileOp op, int count) { faults[static_cast<int>(op)] = count; }
 
 void ClearFaults() {
   for (int& n : faults) n = 0;
+  confined = false;
+}
+
+void ConfineToCurrentDirectory(bool on) { confined = on; }
+
+void CloseAllFiles() {
+  for (Handle fd : openHandles) ::close(fd);
+  openHandles.clear();
 }
 
 }  // namespace platform::dos

@@ -69,4 +69,16 @@ enum class FileOp { Open, Create, Size, Read, Write, Commit, Close, Rename };
 void InjectFault(FileOp op, int count = 1);
 void ClearFaults();
 
+// Test seam: while on, every open, create, rename and remove refuses a name
+// with a directory part, so that a run driven by random input (a typed
+// save name such as "/etc/x") can reach no file outside the current
+// directory. ClearFaults turns it off.
+void ConfineToCurrentDirectory(bool on);
+
+// Closes every file that is still open. A run that ends from the middle of
+// a load (a run-time error after the open) leaves its file open, as a DOS
+// program leaves it to DOS to close its files when it ends; a new run in
+// the same process starts with none open.
+void CloseAllFiles();
+
 }  // namespace platform::dos

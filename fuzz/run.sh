@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets in build-fuzz/ (clang++, ASan + UBSan) and
+# runs each one for SECONDS (default 60), starting from a copy of its seed
+# corpus in fuzz/corpus/ (new inputs go to the copy, never into the
+# repository). Prints the executions of every target and fails when any of
+# them finds a crash; the crashing input is kept under build-fuzz/findings/
+# and the target's log under build-fuzz/logs/.
+#
+#   fuzz/run.sh [SECONDS]
+#   build-fuzz/fuzz/fuzz_editor build-fuzz/findings/fuzz_editor/crash-...   # replay one
+#   SPRITE16_FUZZ_SHOW=1 build-fuzz/fuzz/fuzz_editor FILE    # its files and script
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: fuzz/run.sh [SECONDS]" >&2
+  exit 2
+fi
+
+"$root/scripts/install-deps.sh"
+build="$root/build-fuzz"
+cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSPRITE16_FUZZ=ON -DSPRITE16_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target \
+  fuzz_palette_file fuzz_font_file fuzz_script_parser fuzz_sprite_file fuzz_editor >/dev/null
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/sprite16-fuzz-run-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+# The targets make their scratch directories under TMPDIR; a crashing run
+# leaves its own behind, and this way it goes with the rest.
+export TMPDIR="$work"
+mkdir -p "$build/logs"
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+# The largest input of each target: the sprite file reaches past the
+# bank's 65,024 bytes, the font file past its 9,216.
+declare -A max_len=(
+  [fuzz_palette_file]=2048 [fuzz_font_file]=12000 [fuzz_script_parser]=4096
+  [fuzz_sprite_file]=70000 [fuzz_editor]=4096
+)
+
+failed=()
+for target in fuzz_palette_file fuzz_font_file fuzz_script_parser fuzz_sprite_file fuzz_editor; do
+  corpus="$work/$target"
+  findings="$build/findings/$target"
+  log="$build/logs/$target.log"
+  mkdir -p "$corpus" "$findings"
+  cp "$root/fuzz/corpus/$target/"* "$corpus/"
+  status=0
+  "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -max_len="${max_len[$target]}" -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
+  if [ "$status" -eq 0 ]; then
+    printf '%-20s %10s executions in %ss, no finding\n' "$target" "${runs:-?}" "$seconds"
+  else
+    failed+=("$target")
+    printf '%-20s %10s executions, FINDING (exit %s; log %s)\n' "$target" "${runs:-?}" "$status" "$log"
+    grep -E "sprite16 fuzz finding|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY:|Test unit written" \
+      "$log" | head -n 20 | sed 's/^/    /'
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzzing found crashes in: ${failed[*]}" >&2
+  exit 1
+fi
