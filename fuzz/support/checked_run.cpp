@@ -137,7 +137,9 @@ class Checker {
       CheckNothingDrawnOutside(open);
       if (open.empty()) CheckEditingArea();
     }
-    if (open.empty()) CheckHeapLevel();
+    // Under a heap budget a dialog may run without its popup (no room for
+    // it) while it holds a block of its own, such as the chooser's names.
+    if (open.empty() && !options_.heapLimit) CheckHeapLevel();
     previous_ = std::move(open);
     inputArrived_ = false;
     if (options_.atStep) options_.atStep();
