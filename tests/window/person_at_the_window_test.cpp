@@ -217,6 +217,22 @@ Session BreakWhileNaming() {
   return s;
 }
 
+// The file chooser at the highest pass rate the window takes, more passes
+// a second than the chooser's loop runs while Alt is held (each pass draws
+// the highlight twice): the window must still present the chooser and take
+// in the release of Alt.
+Session ChooserAtTheHighestPassRate() {
+  using namespace keys;
+  Session s;
+  s.Look("the about box over the empty editor")
+      .Tap(kSpace).Look("the empty editor")
+      .With(kAlt, kL, "the file chooser")
+      .Tap(kEsc).Look("the empty editor again")
+      .Tap(kEsc).Look("the exit question")
+      .Tap(kY);
+  return s;
+}
+
 // --- The starting directory. ---
 
 // The colours of the banks' patterns: none of them blinks or cycles, so that
@@ -540,6 +556,18 @@ TEST_F(PersonAtTheWindowTest, CtrlBreakWhileTypingANameEndsBothWith255AndSavesNo
   const std::set<std::string> started = {"FONTDAT5.DAT", "bank03.dat", "bank20.dat"};
   EXPECT_EQ(Banks(windowDirectory), started);
   EXPECT_EQ(Banks(scriptDirectory), started);
+}
+
+TEST_F(PersonAtTheWindowTest, AtTheHighestPassRateTheWindowStillTakesTheKeys) {
+  Session session = ChooserAtTheHighestPassRate();
+  std::vector<Expected> screens = ExpectedScreens(session);
+  ASSERT_FALSE(HasFailure()) << "the script runner's screens are not fit to compare with";
+
+  StartWindow({"--pass-rate", "1000000"});
+  if (HasFatalFailure()) return;
+  Act(session, screens);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(program.Wait(kExitTimeout), kConfirmedExit) << "the program said: " << ProgramSaid();
 }
 
 }  // namespace
