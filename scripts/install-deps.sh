@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libpng-dev libcli11-dev
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev
+  xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev libxtst-dev
 )
 
 missing=()

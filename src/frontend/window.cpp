@@ -114,6 +114,7 @@ class WindowHost final : public platform::Host {
   Clock::time_point refreshStart_;
   Nanos refreshPeriod_{kNanosPerSecond / kDefaultRefreshRate};
   int64_t lastPresentRefresh_ = -1;
+  int64_t lastEventsRefresh_ = -1;  // the refresh in which the events were last taken in
 };
 
 WindowHost::~WindowHost() {
@@ -215,6 +216,13 @@ void WindowHost::Refill() {
       if (passesCounted_ >= int64_t{passRate_} * kPassClockSpanSeconds) {
         passClockStart_ += std::chrono::seconds(kPassClockSpanSeconds);
         passesCounted_ -= int64_t{passRate_} * kPassClockSpanSeconds;
+      }
+      // A program whose passes are slower than the pass rate is owed passes
+      // at every look and never sleeps: the window still presents and takes
+      // the events in once a refresh, so that it goes on answering.
+      if (RefreshIndex(now) > lastEventsRefresh_) {
+        PresentIfDue(now);
+        WaitForEvents(now);
       }
       return;
     }
@@ -319,6 +327,7 @@ void WindowHost::WaitForEvents(Clock::time_point deadline) {
   }
   if (!waited) SDL_PumpEvents();
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
+  lastEventsRefresh_ = RefreshIndex(Clock::now());
 }
 
 void WindowHost::HandleEvent(const SDL_Event& event) {

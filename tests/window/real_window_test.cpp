@@ -10,10 +10,10 @@
 #include <memory>
 #include <sstream>
 
-#include "frontend/png_shot.h"
 #include "frontend/window.h"
 #include "platform/pc_keys.h"
 #include "support/script_run.h"
+#include "window/frame_shot.h"
 #include "window/x_session.h"
 
 namespace {
@@ -26,19 +26,6 @@ constexpr milliseconds kPictureTimeout{5000};
 constexpr milliseconds kExitTimeout{5000};
 constexpr int kConfirmedExit = 1;
 constexpr int kBreakExit = 255;
-
-// A screenshot as the headless front end writes it.
-struct Shot {
-  int width = 0;
-  int height = 0;
-  std::string pixels;
-  std::string palette;  // 8-bit components
-  uint32_t Rgb(int x, int y) const {
-    auto index = static_cast<uint8_t>(pixels[static_cast<size_t>(y) * width + x]);
-    auto c = [&](int i) { return static_cast<uint32_t>(static_cast<uint8_t>(palette[3 * index + i])); };
-    return c(0) << 16 | c(1) << 8 | c(2);
-  }
-};
 
 // A rectangle of frame pixels left out of a comparison (the blinking cursor).
 struct Mask {
@@ -136,8 +123,7 @@ class RealWindowTest : public ::testing::Test {
   Shot ReadShot(const std::string& name) {
     Shot shot;
     std::string error;
-    EXPECT_TRUE(frontend::ReadIndexedPng(PathOf(name), shot.pixels, shot.palette, shot.width, shot.height, error))
-        << name << ": " << error;
+    EXPECT_TRUE(window_testing::ReadShot(PathOf(name), shot, error)) << name << ": " << error;
     return shot;
   }
 

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -249,6 +250,34 @@ bool ReadWindow(XDisplay* display, unsigned long window, Picture& picture) {
     }
   XDestroyImage(image);
   return true;
+}
+
+unsigned long FindShownWindow(Display* display, const std::string& name) {
+  Window root, parent;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) return 0;
+  Window found = 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) {
+    char* windowName = nullptr;
+    XWindowAttributes attributes;
+    if (XFetchName(display, children[i], &windowName) != 0 && windowName != nullptr && name == windowName &&
+        XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+      found = children[i];
+    if (windowName != nullptr) XFree(windowName);
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+bool HasXTest(Display* display) {
+  int eventBase, errorBase, major, minor;
+  return XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) != 0;
+}
+
+void SendKey(Display* display, unsigned code, bool down) {
+  XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+  XSync(display, False);
 }
 
 void SendDeleteWindow(XDisplay* display, unsigned long window) {

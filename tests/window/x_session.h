@@ -83,6 +83,17 @@ struct Picture {
 // False when the window is not there or not shown.
 bool ReadWindow(XDisplay* display, unsigned long window, Picture& picture);
 
+// The shown top-level window whose name is `name`; 0 when there is none.
+unsigned long FindShownWindow(XDisplay* display, const std::string& name);
+
+// Whether the server offers the XTEST extension that SendKey needs.
+bool HasXTest(XDisplay* display);
+
+// Presses (down) or lets go of (up) the key at X key code `code` through the
+// XTEST extension, as the keyboard would; returns once the server has taken
+// it, so that events sent one after another arrive in that order.
+void SendKey(XDisplay* display, unsigned code, bool down);
+
 // What a window manager sends when the user closes a window.
 void SendDeleteWindow(XDisplay* display, unsigned long window);
 
