@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "platform/pc_keys.h"
+
 namespace keyboard {
 
 using KeyCode = uint16_t;
@@ -16,10 +18,11 @@ inline constexpr KeyCode LeftShift = 512;
 inline constexpr KeyCode Ctrl = 1024;
 inline constexpr KeyCode Alt = 2048;
 
-inline constexpr uint8_t ShiftFlagRightShift = 0x01;
-inline constexpr uint8_t ShiftFlagLeftShift = 0x02;
-inline constexpr uint8_t ShiftFlagCtrl = 0x04;
-inline constexpr uint8_t ShiftFlagAlt = 0x08;
+// The modifier bits of the shift-flag byte.
+inline constexpr uint8_t ShiftFlagRightShift = platform::kRightShiftBit;
+inline constexpr uint8_t ShiftFlagLeftShift = platform::kLeftShiftBit;
+inline constexpr uint8_t ShiftFlagCtrl = platform::kCtrlBit;
+inline constexpr uint8_t ShiftFlagAlt = platform::kAltBit;
 
 // The BIOS shift-flag byte.
 uint8_t ShiftFlags();
