@@ -9,6 +9,7 @@
 #include <string>
 
 #include "frontend/frame_presenter.h"
+#include "frontend/present_trace.h"
 #include "frontend/window_input.h"
 #include "frontend/x11_errors.h"
 #include "platform/dac.h"
@@ -104,6 +105,7 @@ class WindowHost final : public platform::Host {
   ChangedRects changed_;
   SDL_Rect updateRects_[kMaxChangedRects];
   WindowInput input_;
+  PresentTrace trace_;
 
   Clock::time_point passClockStart_;
   int64_t passesCounted_ = 0;  // passes given out since passClockStart_
@@ -122,6 +124,7 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::Open(const WindowOptions& options, std::string& error) {
+  trace_.OpenFromEnvironment();
   // The program handles SIGINT, SIGTERM and SIGHUP itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window surface stays a plain surface: a texture behind it would
@@ -265,6 +268,7 @@ bool WindowHost::Present() {
   if (wholeUpdate_) {
     wholeUpdate_ = false;
     SDL_UpdateWindowSurface(window_);
+    trace_.Present();
     return true;
   }
   int count = 0;
@@ -274,6 +278,7 @@ bool WindowHost::Present() {
   }
   if (count == 0) return false;
   SDL_UpdateWindowSurfaceRects(window_, updateRects_, count);
+  trace_.Present();
   return true;
 }
 
@@ -322,6 +327,7 @@ void WindowHost::WaitForEvents(Clock::time_point deadline) {
 }
 
 void WindowHost::HandleEvent(const SDL_Event& event) {
+  if (trace_.On() && event.type == SDL_KEYDOWN) trace_.Key(SDL_GetScancodeName(event.key.keysym.scancode));
   if (input_.Handle(event)) return;
   if (event.type != SDL_WINDOWEVENT) return;
   switch (event.window.event) {
