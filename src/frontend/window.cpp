@@ -28,6 +28,9 @@ constexpr int64_t kNanosPerSecond = 1'000'000'000;
 // A wait for a keystroke comes back at least this often, so that the
 // keyboard services can act on a signal.
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
+// While its passes change nothing on the screen, the program may run this
+// far ahead of the clock.
+constexpr auto kLongestLead = std::chrono::milliseconds(100);
 // After the program was busy elsewhere, at most this many refreshes' worth of
 // passes are owed: the blink must not race to catch up.
 constexpr int kMaxBurstRefreshes = 2;
@@ -58,8 +61,17 @@ int DefaultScale() {
 // Pacing: every rate of the program is counted in passes of its polling
 // loops (a poll is a pass), so passes are given out at the pass rate from a
 // budget kept against the clock. When the program has had every pass it is
-// owed, the window presents and sleeps until the next display refresh (or an
-// event), and the program then runs the passes owed meanwhile in one burst.
+// owed and the picture changed, the window presents and sleeps until the
+// next display refresh (or an event), and the program then runs the passes
+// owed meanwhile in one burst.
+//
+// A window that woke at every refresh would mostly wake for nothing: an
+// idle editor changes its picture some twenty times a second (the cursor
+// blink). So while the passes change nothing on the screen, the program runs
+// ahead of the clock, a refresh's passes at a time, up to kLongestLead; the
+// window sleeps until the refresh that the first changed picture belongs to
+// and presents it then, on time. An event ends the lead: the program takes
+// it at once, from the clock's present time.
 //
 // The sleep, and with it the taking in of events, comes at the program's
 // next look at the keyboard after its last pass, which in the editor's loops
@@ -82,16 +94,18 @@ class WindowHost final : public platform::Host {
  private:
   void TakePass();
   void Refill();
+  void GivePasses(int64_t due);
   int64_t PassesDue(Clock::time_point now) const;
-  Clock::time_point PassTime(int64_t pass) const;
   void RestartPassClock(Clock::time_point now);
   int64_t RefreshIndex(Clock::time_point now) const;
   Clock::time_point RefreshTime(int64_t index) const;
 
   void PresentIfDue(Clock::time_point now);
+  bool PictureChanged() const;
   bool Present();
   bool AdoptSurface();
-  void WaitForEvents(Clock::time_point deadline);
+  bool WaitForEvents(Clock::time_point deadline);
+  bool TakeQueuedEvents();
   void HandleEvent(const SDL_Event& event);
 
   const int passRate_;
@@ -112,6 +126,8 @@ class WindowHost final : public platform::Host {
   int64_t passesOwed_ = 0;     // passes the program may still run before the next look at the clock
   int64_t maxBurst_ = 1;
   int shiftReads_ = 0;  // reads of the shift flags since the last poll
+  // The time the program has run ahead to; now or earlier when it is not ahead.
+  Clock::time_point aheadTo_;
 
   Clock::time_point refreshStart_;
   Nanos refreshPeriod_{kNanosPerSecond / kDefaultRefreshRate};
@@ -204,25 +220,55 @@ void WindowHost::TakePass() {
   if (passesOwed_ > 0) --passesOwed_;
 }
 
-// Waits until the program is owed a pass again: presents, sleeps to the next
-// refresh (with fewer passes than refreshes a second, to the next pass) and
-// takes in the events.
+// Waits until the program is owed a pass again: passes are owed up to the
+// clock, or up to the time the program has run ahead to. Once the program
+// has had them, a changed picture is presented at the refresh it belongs
+// to; an unchanged one lets the program run a refresh further ahead, while
+// the lead allows, and otherwise the window sleeps until the clock catches
+// up. Events are taken in during the sleeps.
 void WindowHost::Refill() {
   for (;;) {
     Clock::time_point now = Clock::now();
-    int64_t due = PassesDue(now);
+    Clock::time_point until = std::max(now, aheadTo_);
+    int64_t due = PassesDue(until);
     if (due - passesCounted_ > maxBurst_) passesCounted_ = due - maxBurst_;
     if (due > passesCounted_) {
-      passesOwed_ = due - passesCounted_;
-      passesCounted_ = due;
-      if (passesCounted_ >= int64_t{passRate_} * kPassClockSpanSeconds) {
-        passClockStart_ += std::chrono::seconds(kPassClockSpanSeconds);
-        passesCounted_ -= int64_t{passRate_} * kPassClockSpanSeconds;
-      }
+      GivePasses(due);
       return;
     }
-    PresentIfDue(now);
-    WaitForEvents(std::max(RefreshTime(RefreshIndex(now) + 1), PassTime(passesCounted_ + 1)));
+    int64_t current = RefreshIndex(now);
+    int64_t pictureRefresh = RefreshIndex(until);  // the refresh the picture belongs to
+    Clock::time_point wake;
+    if (PictureChanged()) {
+      if (pictureRefresh <= current && current > lastPresentRefresh_ && Present()) {
+        lastPresentRefresh_ = current;
+        continue;
+      }
+      // Its refresh is still to come, or this one has had its present (or
+      // no present could be made): at the next.
+      wake = RefreshTime(std::max(pictureRefresh, current + 1));
+    } else {
+      Clock::time_point next = RefreshTime(pictureRefresh + 1);
+      if (next - now <= kLongestLead) {
+        aheadTo_ = next;
+        continue;
+      }
+      wake = until;  // the lead is used up
+    }
+    if (WaitForEvents(wake) && aheadTo_ > Clock::now()) {
+      // The program takes the event now, not once the clock has caught up.
+      RestartPassClock(Clock::now());
+      return;
+    }
+  }
+}
+
+void WindowHost::GivePasses(int64_t due) {
+  passesOwed_ = due - passesCounted_;
+  passesCounted_ = due;
+  if (passesCounted_ >= int64_t{passRate_} * kPassClockSpanSeconds) {
+    passClockStart_ += std::chrono::seconds(kPassClockSpanSeconds);
+    passesCounted_ -= int64_t{passRate_} * kPassClockSpanSeconds;
   }
 }
 
@@ -232,18 +278,13 @@ int64_t WindowHost::PassesDue(Clock::time_point now) const {
   return elapsed / kNanosPerSecond * passRate_ + elapsed % kNanosPerSecond * passRate_ / kNanosPerSecond;
 }
 
-Clock::time_point WindowHost::PassTime(int64_t pass) const {
-  int64_t seconds = pass / passRate_;
-  int64_t rest = pass % passRate_;
-  return passClockStart_ + std::chrono::seconds(seconds) + Nanos((rest * kNanosPerSecond + passRate_ - 1) / passRate_);
-}
-
 // The program may go on at once for a pass; the passes after it are owed
 // from now.
 void WindowHost::RestartPassClock(Clock::time_point now) {
   passClockStart_ = now;
   passesCounted_ = 0;
   passesOwed_ = 1;
+  aheadTo_ = now;
 }
 
 int64_t WindowHost::RefreshIndex(Clock::time_point now) const { return (now - refreshStart_) / refreshPeriod_; }
@@ -256,6 +297,11 @@ void WindowHost::PresentIfDue(Clock::time_point now) {
   int64_t refresh = RefreshIndex(now);
   if (refresh <= lastPresentRefresh_) return;
   if (Present()) lastPresentRefresh_ = refresh;
+}
+
+bool WindowHost::PictureChanged() const {
+  return surfaceStale_ || wholeUpdate_ ||
+         ShowsChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries());
 }
 
 bool WindowHost::Present() {
@@ -306,11 +352,13 @@ bool WindowHost::AdoptSurface() {
 // --- Events. ---
 
 // Blocks until an event comes or the deadline passes, then takes in every
-// event that is there. The wait has fetched them from the display already,
-// so the queue is emptied without asking the display again.
-void WindowHost::WaitForEvents(Clock::time_point deadline) {
+// event that is there; true if there was one. The wait has fetched them from
+// the display already, so the queue is emptied without asking the display
+// again.
+bool WindowHost::WaitForEvents(Clock::time_point deadline) {
   SDL_Event event;
   bool waited = false;
+  bool any = false;
   for (;;) {
     Clock::time_point now = Clock::now();
     if (now >= deadline) break;
@@ -319,11 +367,22 @@ void WindowHost::WaitForEvents(Clock::time_point deadline) {
     waited = true;
     if (SDL_WaitEventTimeout(&event, timeout) != 0) {
       HandleEvent(event);
+      any = true;
       break;
     }
   }
   if (!waited) SDL_PumpEvents();
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
+  return TakeQueuedEvents() || any;
+}
+
+bool WindowHost::TakeQueuedEvents() {
+  SDL_Event event;
+  bool any = false;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    HandleEvent(event);
+    any = true;
+  }
+  return any;
 }
 
 void WindowHost::HandleEvent(const SDL_Event& event) {
