@@ -1,8 +1,10 @@
 #include "frontend/window.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "frontend/frame_presenter.h"
 #include "frontend/present_trace.h"
 #include "frontend/window_input.h"
+#include "frontend/x11_connection.h"
 #include "frontend/x11_errors.h"
 #include "platform/dac.h"
 #include "platform/video.h"
@@ -105,12 +108,19 @@ class WindowHost final : public platform::Host {
   bool Present();
   bool AdoptSurface();
   bool WaitForEvents(Clock::time_point deadline);
+  bool WaitForDisplay(Clock::time_point deadline);
+  bool WaitThroughSdl(Clock::time_point deadline);
   bool TakeQueuedEvents();
   void HandleEvent(const SDL_Event& event);
 
   const int passRate_;
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
+  int displayFd_ = -1;  // the X connection, when the window is on X11
+  // An SDL call since the last pump may have read events from the display
+  // into Xlib's queue, where a wait on the connection does not see them.
+  bool unpumped_ = true;
+  Clock::time_point lastPump_;
   SDL_Surface* surface_ = nullptr;
   bool surfaceStale_ = true;  // the window changed size: fetch its surface again
   bool wholeUpdate_ = false;  // copy the whole surface to the screen at the next present
@@ -165,6 +175,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
+  displayFd_ = X11ConnectionOf(window_);
 
   int refreshRate = kDefaultRefreshRate;
   SDL_DisplayMode mode;
@@ -305,6 +316,7 @@ bool WindowHost::PictureChanged() const {
 }
 
 bool WindowHost::Present() {
+  unpumped_ = true;
   if (surfaceStale_ && !AdoptSurface()) return false;
   bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
   target_.pixels = static_cast<uint8_t*>(surface_->pixels);
@@ -332,6 +344,7 @@ bool WindowHost::Present() {
 // black all over, the frame centred in whole pixels, everything converted
 // afresh at the next present.
 bool WindowHost::AdoptSurface() {
+  unpumped_ = true;
   surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) return false;
   surfaceStale_ = false;
@@ -352,10 +365,41 @@ bool WindowHost::AdoptSurface() {
 // --- Events. ---
 
 // Blocks until an event comes or the deadline passes, then takes in every
-// event that is there; true if there was one. The wait has fetched them from
-// the display already, so the queue is emptied without asking the display
-// again.
+// event that is there; true if there was one.
 bool WindowHost::WaitForEvents(Clock::time_point deadline) {
+  return displayFd_ >= 0 ? WaitForDisplay(deadline) : WaitThroughSdl(deadline);
+}
+
+// On X11 the window waits on the display connection itself: SDL's own wait
+// asks the display a dozen times around each sleep, which would be most of
+// what an idle window costs. SDL reads the connection only when called, so
+// once it has pumped, every new event makes the connection readable. It
+// pumps again when the connection is readable, when a call since the last
+// pump (a present) may have read events along with a reply, and at least
+// every kLongestWait for what SDL does on time alone.
+bool WindowHost::WaitForDisplay(Clock::time_point deadline) {
+  bool any = false;
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    if (unpumped_ || now - lastPump_ >= kLongestWait) {
+      SDL_PumpEvents();
+      unpumped_ = false;
+      lastPump_ = now;
+      any = TakeQueuedEvents();
+    }
+    if (any || now >= deadline) return any;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    int timeout = static_cast<int>(std::min<int64_t>(left.count(), kLongestWait.count()));
+    pollfd display{displayFd_, POLLIN, 0};
+    int ready = poll(&display, 1, timeout);
+    if (ready < 0 && errno == EINTR) return false;  // a signal: as after a timeout
+    if (ready > 0) unpumped_ = true;
+  }
+}
+
+// Elsewhere SDL waits. Its wait has fetched the events from the display
+// already, so the queue is emptied without asking the display again.
+bool WindowHost::WaitThroughSdl(Clock::time_point deadline) {
   SDL_Event event;
   bool waited = false;
   bool any = false;
