@@ -5,10 +5,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 build="$root/build-test"
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRITE16_TESTS=ON)
+# The benchmarks are built (not run) too, so that they keep compiling.
+flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRITE16_TESTS=ON -DSPRITE16_BENCH=ON)
 if [ "${SANITIZE:-0}" = 1 ]; then
   build="$root/build-asan"
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DSPRITE16_TESTS=ON -DSPRITE16_SANITIZE=ON)
+  flags=(-DCMAKE_BUILD_TYPE=Debug -DSPRITE16_TESTS=ON -DSPRITE16_BENCH=ON -DSPRITE16_SANITIZE=ON)
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi

@@ -62,6 +62,7 @@ class PresenterTest : public ::testing::Test {
   void Present() {
     frontend::PresentChanges(*state, frame, palette, MapColor, &bytesPerPixel, target, changed);
   }
+  bool ShowsChanges() const { return frontend::ShowsChanges(*state, frame, palette); }
 
   uint32_t TargetPixel(int x, int y) const {
     const uint8_t* p = buffer.data() + static_cast<size_t>(y) * target.pitch + static_cast<size_t>(x) * bytesPerPixel;
@@ -234,6 +235,67 @@ TEST_F(PresenterTest, AfterManyPartialPresentsTheTargetStillShowsTheFrame) {
       for (int x = x0; x < std::min(kFrameWidth, x0 + w); ++x) At(x, y) = colour;
     if (step % 4 == 0) palette[random() % 768] = static_cast<uint8_t>(random() % 64);
     Present();
+  }
+  ExpectTargetShowsFrame(0);
+}
+
+TEST_F(PresenterTest, AChangedColourThatNoPixelShowsConvertsNothingUntilAPixelTakesIt) {
+  for (uint8_t& pixel : frame)
+    if (pixel >= 224) pixel = 0;
+  Present();
+  FillTarget(kSentinel);
+  // The cycling colours rotate while no pixel shows them.
+  std::memmove(palette + 3 * 225, palette + 3 * 224, 3 * 7);
+  palette[3 * 224] = 63;
+  EXPECT_FALSE(ShowsChanges());
+  Present();
+  EXPECT_EQ(changed.count, 0);
+  // A pixel that takes one of them shows its colour as it is now.
+  At(100, 50) = 224;
+  EXPECT_TRUE(ShowsChanges());
+  Present();
+  ASSERT_EQ(changed.count, 1);
+  EXPECT_EQ(changed.rects[0], (FrameRect{100, 50, 1, 1}));
+  EXPECT_EQ(TargetPixel(200, 100), Expected(100, 50));
+}
+
+TEST_F(PresenterTest, AColourThatNoLongerShowsStopsCountingAfterOnePresent) {
+  for (uint8_t& pixel : frame)
+    if (pixel == 250 || pixel == 251) pixel = 0;
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) At(14 + x, 26 + y) = 250;
+  Present();
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 9; ++x) At(14 + x, 26 + y) = 251;
+  Present();
+  palette[3 * 250] ^= 1;
+  Present();  // may look at every pixel once
+  EXPECT_EQ(changed.count, 0);
+  palette[3 * 250] ^= 1;
+  EXPECT_FALSE(ShowsChanges());
+}
+
+// Pixels and colours, shown and not, changed at random: whenever a present
+// converts something, ShowsChanges said so beforehand, and after a present
+// there is nothing left to show.
+TEST_F(PresenterTest, ShowsChangesForeseesEveryPresentThatConvertsSomething) {
+  std::mt19937 random(7);
+  for (uint8_t& pixel : frame) pixel %= 128;  // colours 128 and up are not shown at first
+  Present();
+  EXPECT_FALSE(ShowsChanges());
+  for (int step = 0; step < 200; ++step) {
+    switch (random() % 4) {
+      case 0: break;
+      case 1: frame[random() % frontend::kFramePixels] = static_cast<uint8_t>(random()); break;
+      case 2: palette[random() % 384] ^= 1; break;          // a colour that shows
+      default: palette[384 + random() % 384] ^= 1; break;  // most likely one that does not
+    }
+    bool foreseen = ShowsChanges();
+    Present();
+    if (changed.count > 0) {
+      EXPECT_TRUE(foreseen) << "step " << step;
+    }
+    EXPECT_FALSE(ShowsChanges()) << "step " << step;
   }
   ExpectTargetShowsFrame(0);
 }

@@ -1,6 +1,7 @@
 #include "frontend/frame_presenter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <cstring>
 
@@ -23,16 +24,35 @@ void RebuildLookup(PresenterState& state, MapColor map, const void* context, boo
   }
 }
 
-// Marks the entries whose colour differs from the presented palette; true
-// when there is one.
-bool MarkChangedColors(PresenterState& state, const uint8_t* palette6) {
-  bool any = false;
+bool ColorDiffers(const uint8_t* palette6, const PresenterState& state, int i) {
+  return std::memcmp(palette6 + 3 * i, state.palette + 3 * i, 3) != 0;
+}
+
+// Marks the entries whose colour differs from the presented palette. Gives
+// whether there is one, and whether a presented pixel shows one.
+void MarkChangedColors(PresenterState& state, const uint8_t* palette6, bool& any, bool& shown) {
+  any = false;
+  shown = false;
+  if (std::memcmp(palette6, state.palette, sizeof state.palette) == 0) return;
   for (int i = 0; i < kPaletteEntries; ++i) {
-    bool changed = std::memcmp(palette6 + 3 * i, state.palette + 3 * i, 3) != 0;
+    bool changed = ColorDiffers(palette6, state, i);
     state.colorChanged[i] = changed;
     any = any || changed;
+    shown = shown || (changed && state.colorMayShow[i]);
   }
-  return any;
+}
+
+// Takes the rectangles' pixels into the presented frame; their colours may
+// show from now on.
+void RecordRects(PresenterState& state, const uint8_t* frame, const ChangedRects& changed) {
+  for (int i = 0; i < changed.count; ++i) {
+    const FrameRect& r = changed.rects[i];
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      const uint8_t* row = frame + y * kFrameWidth + r.x;
+      std::memcpy(state.frame + y * kFrameWidth + r.x, row, static_cast<size_t>(r.w));
+      for (int x = 0; x < r.w; ++x) state.colorMayShow[row[x]] = true;
+    }
+  }
 }
 
 // Finds each row's first and last changed column.
@@ -60,6 +80,12 @@ void FindChangedSpans(PresenterState& state, const uint8_t* frame, bool colorsCh
     state.rowFirst[y] = static_cast<int16_t>(first);
     state.rowLast[y] = static_cast<int16_t>(last);
   }
+}
+
+// The colours that the presented frame shows, found afresh.
+void FindShownColors(PresenterState& state) {
+  std::fill(std::begin(state.colorMayShow), std::end(state.colorMayShow), false);
+  for (uint8_t index : state.frame) state.colorMayShow[index] = true;
 }
 
 // Groups the changed rows into a few rectangles: a row joins the rectangle
@@ -150,7 +176,9 @@ void InvalidatePresenter(PresenterState& state) { state.valid = false; }
 
 void PresentChanges(PresenterState& state, const uint8_t* frame, const uint8_t* palette6, MapColor map,
                     const void* mapContext, const PixelTarget& target, ChangedRects& changed) {
-  if (!state.valid) {
+  bool whole = !state.valid;
+  bool lookedAtEveryPixel = false;
+  if (whole) {
     std::memcpy(state.palette, palette6, sizeof state.palette);
     RebuildLookup(state, map, mapContext, true);
     for (int y = 0; y < kFrameHeight; ++y) {
@@ -159,12 +187,17 @@ void PresentChanges(PresenterState& state, const uint8_t* frame, const uint8_t* 
     }
     state.valid = true;
   } else {
-    bool colorsChanged = MarkChangedColors(state, palette6);
+    bool colorsChanged = false;
+    bool shownColorsChanged = false;
+    MarkChangedColors(state, palette6, colorsChanged, shownColorsChanged);
     if (colorsChanged) {
       std::memcpy(state.palette, palette6, sizeof state.palette);
       RebuildLookup(state, map, mapContext, false);
     }
-    FindChangedSpans(state, frame, colorsChanged);
+    // A changed colour that no presented pixel shows changes no pixel that
+    // keeps its index; a pixel that takes it has a new index anyway.
+    FindChangedSpans(state, frame, shownColorsChanged);
+    lookedAtEveryPixel = shownColorsChanged;
   }
   GroupSpans(state, changed);
 
@@ -174,11 +207,23 @@ void PresentChanges(PresenterState& state, const uint8_t* frame, const uint8_t* 
     case 3: ConvertRects<3>(state, frame, target, changed); break;
     default: ConvertRects<4>(state, frame, target, changed); break;
   }
-  for (int i = 0; i < changed.count; ++i) {
-    const FrameRect& r = changed.rects[i];
-    for (int y = r.y; y < r.y + r.h; ++y)
-      std::memcpy(state.frame + y * kFrameWidth + r.x, frame + y * kFrameWidth + r.x, static_cast<size_t>(r.w));
+  if (whole) {
+    std::memcpy(state.frame, frame, sizeof state.frame);
+    FindShownColors(state);
+  } else {
+    RecordRects(state, frame, changed);
   }
+  // Colours that may show changed, yet no pixel did: some of them no longer
+  // show. Forget those, so that their next change costs no look at the pixels.
+  if (lookedAtEveryPixel && changed.count == 0) FindShownColors(state);
+}
+
+bool ShowsChanges(const PresenterState& state, const uint8_t* frame, const uint8_t* palette6) {
+  if (!state.valid || std::memcmp(frame, state.frame, sizeof state.frame) != 0) return true;
+  if (std::memcmp(palette6, state.palette, sizeof state.palette) == 0) return false;
+  for (int i = 0; i < kPaletteEntries; ++i)
+    if (state.colorMayShow[i] && ColorDiffers(palette6, state, i)) return true;
+  return false;
 }
 
 bool TargetRectOf(const PixelTarget& target, const FrameRect& rect, TargetRect& out) {

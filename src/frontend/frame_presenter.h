@@ -50,6 +50,10 @@ struct PresenterState {
   uint8_t frame[kFramePixels];
   uint8_t palette[kPaletteEntries * 3];  // 6-bit components
   uint32_t lookup[kPaletteEntries];
+  // The colours that pixels of `frame` may show: those found in a look at
+  // every pixel, and every colour converted since. A change of the palette
+  // needs a look at every pixel only when it changes one of these.
+  bool colorMayShow[kPaletteEntries];
   // False until the first present, and after Invalidate: then everything is
   // converted and the whole lookup table rebuilt.
   bool valid = false;
@@ -70,6 +74,12 @@ void InvalidatePresenter(PresenterState& state);
 // pixel; none when nothing changed. Allocates nothing.
 void PresentChanges(PresenterState& state, const uint8_t* frame, const uint8_t* palette6, MapColor map,
                     const void* mapContext, const PixelTarget& target, ChangedRects& changed);
+
+// Whether PresentChanges has something to convert now: a pixel with a new
+// index, or a changed colour that a pixel may show. A colour that showed
+// once and shows no more may still count, until the first present after it
+// changed. Reads the two frames only as far as their first difference.
+bool ShowsChanges(const PresenterState& state, const uint8_t* frame, const uint8_t* palette6);
 
 // The part of the target that a frame rectangle covers, clipped to the
 // target; false when nothing of it is inside.

@@ -1,15 +1,19 @@
 #include "frontend/window.h"
 
 #include <SDL.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "frontend/frame_presenter.h"
+#include "frontend/present_trace.h"
 #include "frontend/window_input.h"
+#include "frontend/x11_connection.h"
 #include "frontend/x11_errors.h"
 #include "platform/dac.h"
 #include "platform/video.h"
@@ -27,6 +31,9 @@ constexpr int64_t kNanosPerSecond = 1'000'000'000;
 // A wait for a keystroke comes back at least this often, so that the
 // keyboard services can act on a signal.
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
+// While its passes change nothing on the screen, the program may run this
+// far ahead of the clock.
+constexpr auto kLongestLead = std::chrono::milliseconds(100);
 // After the program was busy elsewhere, at most this many refreshes' worth of
 // passes are owed: the blink must not race to catch up.
 constexpr int kMaxBurstRefreshes = 2;
@@ -57,8 +64,17 @@ int DefaultScale() {
 // Pacing: every rate of the program is counted in passes of its polling
 // loops (a poll is a pass), so passes are given out at the pass rate from a
 // budget kept against the clock. When the program has had every pass it is
-// owed, the window presents and sleeps until the next display refresh (or an
-// event), and the program then runs the passes owed meanwhile in one burst.
+// owed and the picture changed, the window presents and sleeps until the
+// next display refresh (or an event), and the program then runs the passes
+// owed meanwhile in one burst.
+//
+// A window that woke at every refresh would mostly wake for nothing: an
+// idle editor changes its picture some twenty times a second (the cursor
+// blink). So while the passes change nothing on the screen, the program runs
+// ahead of the clock, a refresh's passes at a time, up to kLongestLead; the
+// window sleeps until the refresh that the first changed picture belongs to
+// and presents it then, on time. An event ends the lead: the program takes
+// it at once, from the clock's present time.
 //
 // The sleep, and with it the taking in of events, comes at the program's
 // next look at the keyboard after its last pass, which in the editor's loops
@@ -81,21 +97,30 @@ class WindowHost final : public platform::Host {
  private:
   void TakePass();
   void Refill();
+  void GivePasses(int64_t due);
   int64_t PassesDue(Clock::time_point now) const;
-  Clock::time_point PassTime(int64_t pass) const;
   void RestartPassClock(Clock::time_point now);
   int64_t RefreshIndex(Clock::time_point now) const;
   Clock::time_point RefreshTime(int64_t index) const;
 
   void PresentIfDue(Clock::time_point now);
+  bool PictureChanged() const;
   bool Present();
   bool AdoptSurface();
-  void WaitForEvents(Clock::time_point deadline);
+  bool WaitForEvents(Clock::time_point deadline);
+  bool WaitForDisplay(Clock::time_point deadline);
+  bool WaitThroughSdl(Clock::time_point deadline);
+  bool TakeQueuedEvents();
   void HandleEvent(const SDL_Event& event);
 
   const int passRate_;
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
+  int displayFd_ = -1;  // the X connection, when the window is on X11
+  // An SDL call since the last pump may have read events from the display
+  // into Xlib's queue, where a wait on the connection does not see them.
+  bool unpumped_ = true;
+  Clock::time_point lastPump_;
   SDL_Surface* surface_ = nullptr;
   bool surfaceStale_ = true;  // the window changed size: fetch its surface again
   bool wholeUpdate_ = false;  // copy the whole surface to the screen at the next present
@@ -104,12 +129,15 @@ class WindowHost final : public platform::Host {
   ChangedRects changed_;
   SDL_Rect updateRects_[kMaxChangedRects];
   WindowInput input_;
+  PresentTrace trace_;
 
   Clock::time_point passClockStart_;
   int64_t passesCounted_ = 0;  // passes given out since passClockStart_
   int64_t passesOwed_ = 0;     // passes the program may still run before the next look at the clock
   int64_t maxBurst_ = 1;
   int shiftReads_ = 0;  // reads of the shift flags since the last poll
+  // The time the program has run ahead to; now or earlier when it is not ahead.
+  Clock::time_point aheadTo_;
 
   Clock::time_point refreshStart_;
   Nanos refreshPeriod_{kNanosPerSecond / kDefaultRefreshRate};
@@ -123,6 +151,7 @@ WindowHost::~WindowHost() {
 }
 
 bool WindowHost::Open(const WindowOptions& options, std::string& error) {
+  trace_.OpenFromEnvironment();
   // The program handles SIGINT, SIGTERM and SIGHUP itself.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The window surface stays a plain surface: a texture behind it would
@@ -147,6 +176,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
+  displayFd_ = X11ConnectionOf(window_);
 
   int refreshRate = kDefaultRefreshRate;
   SDL_DisplayMode mode;
@@ -202,21 +232,20 @@ void WindowHost::TakePass() {
   if (passesOwed_ > 0) --passesOwed_;
 }
 
-// Waits until the program is owed a pass again: presents, sleeps to the next
-// refresh (with fewer passes than refreshes a second, to the next pass) and
-// takes in the events.
+// Waits until the program is owed a pass again: passes are owed up to the
+// clock, or up to the time the program has run ahead to. Once the program
+// has had them, a changed picture is presented at the refresh it belongs
+// to; an unchanged one lets the program run a refresh further ahead, while
+// the lead allows, and otherwise the window sleeps until the clock catches
+// up. Events are taken in during the sleeps.
 void WindowHost::Refill() {
   for (;;) {
     Clock::time_point now = Clock::now();
-    int64_t due = PassesDue(now);
+    Clock::time_point until = std::max(now, aheadTo_);
+    int64_t due = PassesDue(until);
     if (due - passesCounted_ > maxBurst_) passesCounted_ = due - maxBurst_;
     if (due > passesCounted_) {
-      passesOwed_ = due - passesCounted_;
-      passesCounted_ = due;
-      if (passesCounted_ >= int64_t{passRate_} * kPassClockSpanSeconds) {
-        passClockStart_ += std::chrono::seconds(kPassClockSpanSeconds);
-        passesCounted_ -= int64_t{passRate_} * kPassClockSpanSeconds;
-      }
+      GivePasses(due);
       // A program whose passes are slower than the pass rate is owed passes
       // at every look and never sleeps: the window still presents and takes
       // the events in once a refresh, so that it goes on answering.
@@ -226,8 +255,39 @@ void WindowHost::Refill() {
       }
       return;
     }
-    PresentIfDue(now);
-    WaitForEvents(std::max(RefreshTime(RefreshIndex(now) + 1), PassTime(passesCounted_ + 1)));
+    int64_t current = RefreshIndex(now);
+    int64_t pictureRefresh = RefreshIndex(until);  // the refresh the picture belongs to
+    Clock::time_point wake;
+    if (PictureChanged()) {
+      if (pictureRefresh <= current && current > lastPresentRefresh_ && Present()) {
+        lastPresentRefresh_ = current;
+        continue;
+      }
+      // Its refresh is still to come, or this one has had its present (or
+      // no present could be made): at the next.
+      wake = RefreshTime(std::max(pictureRefresh, current + 1));
+    } else {
+      Clock::time_point next = RefreshTime(pictureRefresh + 1);
+      if (next - now <= kLongestLead) {
+        aheadTo_ = next;
+        continue;
+      }
+      wake = until;  // the lead is used up
+    }
+    if (WaitForEvents(wake) && aheadTo_ > Clock::now()) {
+      // The program takes the event now, not once the clock has caught up.
+      RestartPassClock(Clock::now());
+      return;
+    }
+  }
+}
+
+void WindowHost::GivePasses(int64_t due) {
+  passesOwed_ = due - passesCounted_;
+  passesCounted_ = due;
+  if (passesCounted_ >= int64_t{passRate_} * kPassClockSpanSeconds) {
+    passClockStart_ += std::chrono::seconds(kPassClockSpanSeconds);
+    passesCounted_ -= int64_t{passRate_} * kPassClockSpanSeconds;
   }
 }
 
@@ -237,18 +297,13 @@ int64_t WindowHost::PassesDue(Clock::time_point now) const {
   return elapsed / kNanosPerSecond * passRate_ + elapsed % kNanosPerSecond * passRate_ / kNanosPerSecond;
 }
 
-Clock::time_point WindowHost::PassTime(int64_t pass) const {
-  int64_t seconds = pass / passRate_;
-  int64_t rest = pass % passRate_;
-  return passClockStart_ + std::chrono::seconds(seconds) + Nanos((rest * kNanosPerSecond + passRate_ - 1) / passRate_);
-}
-
 // The program may go on at once for a pass; the passes after it are owed
 // from now.
 void WindowHost::RestartPassClock(Clock::time_point now) {
   passClockStart_ = now;
   passesCounted_ = 0;
   passesOwed_ = 1;
+  aheadTo_ = now;
 }
 
 int64_t WindowHost::RefreshIndex(Clock::time_point now) const { return (now - refreshStart_) / refreshPeriod_; }
@@ -263,7 +318,13 @@ void WindowHost::PresentIfDue(Clock::time_point now) {
   if (Present()) lastPresentRefresh_ = refresh;
 }
 
+bool WindowHost::PictureChanged() const {
+  return surfaceStale_ || wholeUpdate_ ||
+         ShowsChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries());
+}
+
 bool WindowHost::Present() {
+  unpumped_ = true;
   if (surfaceStale_ && !AdoptSurface()) return false;
   bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
   target_.pixels = static_cast<uint8_t*>(surface_->pixels);
@@ -273,6 +334,7 @@ bool WindowHost::Present() {
   if (wholeUpdate_) {
     wholeUpdate_ = false;
     SDL_UpdateWindowSurface(window_);
+    trace_.Present();
     return true;
   }
   int count = 0;
@@ -282,6 +344,7 @@ bool WindowHost::Present() {
   }
   if (count == 0) return false;
   SDL_UpdateWindowSurfaceRects(window_, updateRects_, count);
+  trace_.Present();
   return true;
 }
 
@@ -289,6 +352,7 @@ bool WindowHost::Present() {
 // black all over, the frame centred in whole pixels, everything converted
 // afresh at the next present.
 bool WindowHost::AdoptSurface() {
+  unpumped_ = true;
   surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) return false;
   surfaceStale_ = false;
@@ -309,11 +373,44 @@ bool WindowHost::AdoptSurface() {
 // --- Events. ---
 
 // Blocks until an event comes or the deadline passes, then takes in every
-// event that is there. The wait has fetched them from the display already,
-// so the queue is emptied without asking the display again.
-void WindowHost::WaitForEvents(Clock::time_point deadline) {
+// event that is there; true if there was one.
+bool WindowHost::WaitForEvents(Clock::time_point deadline) {
+  return displayFd_ >= 0 ? WaitForDisplay(deadline) : WaitThroughSdl(deadline);
+}
+
+// On X11 the window waits on the display connection itself: SDL's own wait
+// asks the display a dozen times around each sleep, which would be most of
+// what an idle window costs. SDL reads the connection only when called, so
+// once it has pumped, every new event makes the connection readable. It
+// pumps again when the connection is readable, when a call since the last
+// pump (a present) may have read events along with a reply, and at least
+// every kLongestWait for what SDL does on time alone.
+bool WindowHost::WaitForDisplay(Clock::time_point deadline) {
+  bool any = false;
+  for (;;) {
+    Clock::time_point now = Clock::now();
+    if (unpumped_ || now - lastPump_ >= kLongestWait) {
+      SDL_PumpEvents();
+      unpumped_ = false;
+      lastPump_ = now;
+      any = TakeQueuedEvents();
+    }
+    if (any || now >= deadline) return any;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
+    int timeout = static_cast<int>(std::min<int64_t>(left.count(), kLongestWait.count()));
+    pollfd display{displayFd_, POLLIN, 0};
+    int ready = poll(&display, 1, timeout);
+    if (ready < 0 && errno == EINTR) return false;  // a signal: as after a timeout
+    if (ready > 0) unpumped_ = true;
+  }
+}
+
+// Elsewhere SDL waits. Its wait has fetched the events from the display
+// already, so the queue is emptied without asking the display again.
+bool WindowHost::WaitThroughSdl(Clock::time_point deadline) {
   SDL_Event event;
   bool waited = false;
+  bool any = false;
   for (;;) {
     Clock::time_point now = Clock::now();
     if (now >= deadline) break;
@@ -322,15 +419,27 @@ void WindowHost::WaitForEvents(Clock::time_point deadline) {
     waited = true;
     if (SDL_WaitEventTimeout(&event, timeout) != 0) {
       HandleEvent(event);
+      any = true;
       break;
     }
   }
   if (!waited) SDL_PumpEvents();
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(event);
+  return TakeQueuedEvents() || any;
+}
+
+bool WindowHost::TakeQueuedEvents() {
+  SDL_Event event;
+  bool any = false;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) {
+    HandleEvent(event);
+    any = true;
+  }
   lastEventsRefresh_ = RefreshIndex(Clock::now());
+  return any;
 }
 
 void WindowHost::HandleEvent(const SDL_Event& event) {
+  if (trace_.On() && event.type == SDL_KEYDOWN) trace_.Key(SDL_GetScancodeName(event.key.keysym.scancode));
   if (input_.Handle(event)) return;
   if (event.type != SDL_WINDOWEVENT) return;
   switch (event.window.event) {

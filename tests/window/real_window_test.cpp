@@ -84,11 +84,12 @@ class RealWindowTest : public ::testing::Test {
 
   std::string PathOf(const std::string& name) const { return scratch->path() + "/" + name; }
 
-  // Starts a program in the scratch directory on the test's display and
-  // waits for its window.
-  void StartInWindow(const std::vector<std::string>& argv) {
-    ASSERT_TRUE(program.Start(argv, scratch->path(), server.Environment(), PathOf("stdout.txt"),
-                              PathOf("stderr.txt")));
+  // Starts a program in the scratch directory on the test's display, with
+  // `environment` added, and waits for its window.
+  void StartInWindow(const std::vector<std::string>& argv, const std::vector<std::string>& environment = {}) {
+    std::vector<std::string> all = server.Environment();
+    all.insert(all.end(), environment.begin(), environment.end());
+    ASSERT_TRUE(program.Start(argv, scratch->path(), all, PathOf("stdout.txt"), PathOf("stderr.txt")));
     bool found = WaitUntil(
         [&] {
           std::string out;
@@ -260,6 +261,37 @@ TEST_F(RealWindowTest, ThePictureFollowsTheFrameBufferThroughTheDac) {
   }
   Keys({"Escape"});
   ExpectExit(0);
+}
+
+// What the whole-process benchmark reads: with SPRITE16_TRACE_PRESENT the
+// program traces every present, and every key press as the window takes it,
+// before the present that shows what the key did.
+TEST_F(RealWindowTest, WithThePresentTraceEveryKeyIsTracedBeforeThePresentThatShowsIt) {
+  Shot editing = HeadlessShot("idle 3\nkey space\nidle 3\nshot editing.png\n", "editing.png");
+  StartInWindow({SPRITE16_BINARY, "--scale", "2"}, {"SPRITE16_TRACE_PRESENT=" + PathOf("trace.txt")});
+  Keys({"space"});
+  ExpectWindowShows(editing, kCursorBox);
+  // The key line, then a present (the about box goes) after it.
+  std::string trace;
+  bool traced = WaitUntil(
+      [&] {
+        trace = scratch->ReadFile("trace.txt");
+        std::istringstream lines(trace);
+        bool first = true, presentFirst = false;
+        long long keyAt = -1;
+        for (std::string kind, rest; lines >> kind;) {
+          long long ns = 0;
+          lines >> ns;
+          std::getline(lines, rest);
+          if (first) presentFirst = kind == "present";
+          first = false;
+          if (kind == "key" && rest == " Space") keyAt = ns;
+          if (kind == "present" && keyAt >= 0 && ns >= keyAt) return presentFirst;
+        }
+        return false;
+      },
+      kPictureTimeout);
+  EXPECT_TRUE(traced) << "the trace:\n" << trace;
 }
 
 // X key codes of a US keyboard's places (evdev).

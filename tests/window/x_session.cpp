@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -212,7 +213,11 @@ bool XServer::Start(std::string& why) {
     why = "Xvfb did not start";
     return false;
   }
-  display_ = ":" + number.substr(0, number.find('\n'));
+  // Built apart and moved in: GCC 12 wrongly warns (-Wrestrict) about
+  // ":" + ... and about assigning a literal here when optimising.
+  std::string name(1, ':');
+  name.append(number, 0, number.find('\n'));
+  display_ = std::move(name);
   XSetErrorHandler(IgnoreXError);
   connection_ = XOpenDisplay(display_.c_str());
   if (connection_ == nullptr) {
