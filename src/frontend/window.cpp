@@ -65,9 +65,10 @@ int DefaultScale() {
 // Pacing: every rate of the program is counted in passes of its polling
 // loops (a poll is a pass), so passes are given out at the pass rate from a
 // budget kept against the clock. When the program has had every pass it is
-// owed and the picture changed, the window presents and sleeps until the
-// next display refresh (or an event), and the program then runs the passes
-// owed meanwhile in one burst.
+// owed and the picture changed, the window presents (once a refresh at
+// most, but what a key does at once) and sleeps until the next display
+// refresh (or an event), and the program then runs the passes owed
+// meanwhile in one burst.
 //
 // A window that woke at every refresh would mostly wake for nothing: an
 // idle editor changes its picture some twenty times a second (the cursor
@@ -478,7 +479,12 @@ bool WindowHost::TakeQueuedEvents() {
 }
 
 void WindowHost::HandleEvent(const SDL_Event& event) {
-  if (trace_.On() && event.type == SDL_KEYDOWN) trace_.Key(SDL_GetScancodeName(event.key.keysym.scancode));
+  if (event.type == SDL_KEYDOWN) {
+    if (trace_.On()) trace_.Key(SDL_GetScancodeName(event.key.keysym.scancode));
+    // What a key does is shown at once, even in a refresh that has had its
+    // present already: waiting for the next would cost up to a refresh.
+    lastPresentRefresh_ = std::min(lastPresentRefresh_, RefreshIndex(Clock::now()) - 1);
+  }
   if (input_.Handle(event)) return;
   if (event.type != SDL_WINDOWEVENT) return;
   switch (event.window.event) {
