@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -64,17 +65,20 @@ int DefaultScale() {
 // Pacing: every rate of the program is counted in passes of its polling
 // loops (a poll is a pass), so passes are given out at the pass rate from a
 // budget kept against the clock. When the program has had every pass it is
-// owed and the picture changed, the window presents and sleeps until the
-// next display refresh (or an event), and the program then runs the passes
-// owed meanwhile in one burst.
+// owed and the picture changed, the window presents (once a refresh at
+// most, but what a key does at once) and sleeps until the next display
+// refresh (or an event), and the program then runs the passes owed
+// meanwhile in one burst.
 //
 // A window that woke at every refresh would mostly wake for nothing: an
 // idle editor changes its picture some twenty times a second (the cursor
 // blink). So while the passes change nothing on the screen, the program runs
-// ahead of the clock, a refresh's passes at a time, up to kLongestLead; the
-// window sleeps until the refresh that the first changed picture belongs to
-// and presents it then, on time. An event ends the lead: the program takes
-// it at once, from the clock's present time.
+// ahead of the clock, a refresh's passes at a time, up to kLongestLead. The
+// first changed picture is converted into the window surface at once, while
+// the frame is still in the cache, and the window sleeps until the refresh
+// it belongs to and copies it to the screen then, on time. An event ends the
+// lead: the program takes it at once, from the clock's present time, and
+// what was converted ahead shows with what the program does next.
 //
 // The sleep, and with it the taking in of events, comes at the program's
 // next look at the keyboard after its last pass, which in the editor's loops
@@ -106,6 +110,9 @@ class WindowHost final : public platform::Host {
   void PresentIfDue(Clock::time_point now);
   bool PictureChanged() const;
   bool Present();
+  bool Prepare();
+  bool Ready() const { return readyWhole_ || readyRects_ > 0; }
+  void Show();
   bool AdoptSurface();
   bool WaitForEvents(Clock::time_point deadline);
   bool WaitForDisplay(Clock::time_point deadline);
@@ -127,7 +134,13 @@ class WindowHost final : public platform::Host {
   PixelTarget target_;
   std::unique_ptr<PresenterState> presenter_;
   ChangedRects changed_;
-  SDL_Rect updateRects_[kMaxChangedRects];
+  // Converted into the surface, not yet copied to the screen: these
+  // rectangles of it, or all of it; and the refresh at which a picture
+  // converted ahead of its time is to be shown, -1 for none.
+  SDL_Rect updateRects_[2 * kMaxChangedRects];
+  int readyRects_ = 0;
+  bool readyWhole_ = false;
+  int64_t readyRefresh_ = -1;
   WindowInput input_;
   PresentTrace trace_;
 
@@ -241,6 +254,11 @@ void WindowHost::TakePass() {
 void WindowHost::Refill() {
   for (;;) {
     Clock::time_point now = Clock::now();
+    int64_t current = RefreshIndex(now);
+    if (readyRefresh_ >= 0 && current >= readyRefresh_) {
+      Show();
+      lastPresentRefresh_ = current;
+    }
     Clock::time_point until = std::max(now, aheadTo_);
     int64_t due = PassesDue(until);
     if (due - passesCounted_ > maxBurst_) passesCounted_ = due - maxBurst_;
@@ -255,17 +273,20 @@ void WindowHost::Refill() {
       }
       return;
     }
-    int64_t current = RefreshIndex(now);
     int64_t pictureRefresh = RefreshIndex(until);  // the refresh the picture belongs to
     Clock::time_point wake;
     if (PictureChanged()) {
-      if (pictureRefresh <= current && current > lastPresentRefresh_ && Present()) {
+      if (pictureRefresh > current) {
+        // Ahead of the clock: converted now, shown when its refresh comes.
+        if (readyRefresh_ < 0 && Prepare()) readyRefresh_ = pictureRefresh;
+        wake = RefreshTime(readyRefresh_ >= 0 ? readyRefresh_ : pictureRefresh);
+      } else if (current > lastPresentRefresh_ && Present()) {
         lastPresentRefresh_ = current;
         continue;
+      } else {
+        // This refresh has had its present (or none could be made).
+        wake = RefreshTime(current + 1);
       }
-      // Its refresh is still to come, or this one has had its present (or
-      // no present could be made): at the next.
-      wake = RefreshTime(std::max(pictureRefresh, current + 1));
     } else {
       Clock::time_point next = RefreshTime(pictureRefresh + 1);
       if (next - now <= kLongestLead) {
@@ -274,8 +295,11 @@ void WindowHost::Refill() {
       }
       wake = until;  // the lead is used up
     }
-    if (WaitForEvents(wake) && aheadTo_ > Clock::now()) {
-      // The program takes the event now, not once the clock has caught up.
+    if (WaitForEvents(wake)) {
+      // The program takes the event now, not once the clock has caught up,
+      // and before anything more is shown, so that the next present is the
+      // one that shows what the event did.
+      readyRefresh_ = -1;
       RestartPassClock(Clock::now());
       return;
     }
@@ -318,13 +342,24 @@ void WindowHost::PresentIfDue(Clock::time_point now) {
   if (Present()) lastPresentRefresh_ = refresh;
 }
 
+// Also true while something converted is still to be copied to the screen.
 bool WindowHost::PictureChanged() const {
-  return surfaceStale_ || wholeUpdate_ ||
+  return surfaceStale_ || wholeUpdate_ || Ready() ||
          ShowsChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries());
 }
 
+// Converts and shows what changed, with anything converted before; false
+// when there is nothing to show.
 bool WindowHost::Present() {
-  unpumped_ = true;
+  Prepare();
+  if (surfaceStale_ || !Ready()) return false;
+  Show();
+  return true;
+}
+
+// Converts what changed into the surface and adds it to what is to be
+// copied to the screen; false when that gained nothing.
+bool WindowHost::Prepare() {
   if (surfaceStale_ && !AdoptSurface()) return false;
   bool locked = SDL_MUSTLOCK(surface_) && SDL_LockSurface(surface_) == 0;
   target_.pixels = static_cast<uint8_t*>(surface_->pixels);
@@ -333,19 +368,33 @@ bool WindowHost::Present() {
   if (locked) SDL_UnlockSurface(surface_);
   if (wholeUpdate_) {
     wholeUpdate_ = false;
-    SDL_UpdateWindowSurface(window_);
-    trace_.Present();
+    readyWhole_ = true;
     return true;
   }
-  int count = 0;
+  bool gained = false;
   for (int i = 0; i < changed_.count; ++i) {
     TargetRect r;
-    if (TargetRectOf(target_, changed_.rects[i], r)) updateRects_[count++] = SDL_Rect{r.x, r.y, r.w, r.h};
+    if (!TargetRectOf(target_, changed_.rects[i], r)) continue;
+    gained = true;
+    if (readyRects_ == static_cast<int>(std::size(updateRects_)))
+      readyWhole_ = true;  // too many to list
+    else
+      updateRects_[readyRects_++] = SDL_Rect{r.x, r.y, r.w, r.h};
   }
-  if (count == 0) return false;
-  SDL_UpdateWindowSurfaceRects(window_, updateRects_, count);
+  return gained;
+}
+
+// Copies what was converted to the screen.
+void WindowHost::Show() {
+  unpumped_ = true;
+  if (readyWhole_)
+    SDL_UpdateWindowSurface(window_);
+  else
+    SDL_UpdateWindowSurfaceRects(window_, updateRects_, readyRects_);
   trace_.Present();
-  return true;
+  readyWhole_ = false;
+  readyRects_ = 0;
+  readyRefresh_ = -1;
 }
 
 // Takes the window's surface as it is now (at the start, after a resize):
@@ -439,7 +488,12 @@ bool WindowHost::TakeQueuedEvents() {
 }
 
 void WindowHost::HandleEvent(const SDL_Event& event) {
-  if (trace_.On() && event.type == SDL_KEYDOWN) trace_.Key(SDL_GetScancodeName(event.key.keysym.scancode));
+  if (event.type == SDL_KEYDOWN) {
+    if (trace_.On()) trace_.Key(SDL_GetScancodeName(event.key.keysym.scancode));
+    // What a key does is shown at once, even in a refresh that has had its
+    // present already: waiting for the next would cost up to a refresh.
+    lastPresentRefresh_ = std::min(lastPresentRefresh_, RefreshIndex(Clock::now()) - 1);
+  }
   if (input_.Handle(event)) return;
   if (event.type != SDL_WINDOWEVENT) return;
   switch (event.window.event) {
