@@ -160,12 +160,8 @@ int64_t ConvertedPixels(const frontend::ChangedRects& changed) {
   return pixels * kPresentScale * kPresentScale;
 }
 
-// The blink: the 9x9 cursor box of cell (0, 0) in another colour.
-void BM_PresentCursorOnly(benchmark::State& state) {
-  static PresentBench bench([](uint8_t* frame) {
-    for (int y = 2; y < 11; ++y)
-      for (int x = 2; x < 11; ++x) frame[y * frontend::kFrameWidth + x] ^= 1;
-  });
+// Presents the two frames of the bench in turn, each a change from the other.
+void PresentAlternately(benchmark::State& state, PresentBench& bench) {
   int frame = 0;
   for (auto _ : state) {
     frame ^= 1;
@@ -174,6 +170,15 @@ void BM_PresentCursorOnly(benchmark::State& state) {
   }
   state.counters["pixels"] = static_cast<double>(ConvertedPixels(bench.changed()));
 }
+
+// The blink: the 9x9 cursor box of cell (0, 0) in another colour.
+void BM_PresentCursorOnly(benchmark::State& state) {
+  static PresentBench bench([](uint8_t* frame) {
+    for (int y = 2; y < 11; ++y)
+      for (int x = 2; x < 11; ++x) frame[y * frontend::kFrameWidth + x] ^= 1;
+  });
+  PresentAlternately(state, bench);
+}
 BENCHMARK(BM_PresentCursorOnly);
 
 // Every one of the 64,000 frame pixels a new colour index.
@@ -181,13 +186,7 @@ void BM_PresentEveryPixel(benchmark::State& state) {
   static PresentBench bench([](uint8_t* frame) {
     for (int i = 0; i < frontend::kFramePixels; ++i) frame[i] ^= 1;
   });
-  int frame = 0;
-  for (auto _ : state) {
-    frame ^= 1;
-    bench.Present(frame);
-    benchmark::ClobberMemory();
-  }
-  state.counters["pixels"] = static_cast<double>(ConvertedPixels(bench.changed()));
+  PresentAlternately(state, bench);
 }
 BENCHMARK(BM_PresentEveryPixel);
 

@@ -12,6 +12,7 @@
 #include "screen/popups.h"
 #include "screen/text.h"
 #include "sprites/bank.h"
+#include "support/script_run.h"
 
 namespace testing_support {
 
@@ -76,32 +77,18 @@ bool FrameOfLength(int n, int y) {
 
 // A script host that puts the start in place at the first moment the
 // program looks at the keyboard, and notes each one-line box it sees.
-class EditorHost : public frontend::ScriptHost {
+class EditorHost : public AfterStartHost {
  public:
   EditorHost(frontend::Script script, std::function<void()> afterStart, std::vector<std::string>& boxes)
-      : ScriptHost(std::move(script)), afterStart_(std::move(afterStart)), boxes_(boxes) {}
-  void BeforeShiftRead() override {
-    Look();
-    ScriptHost::BeforeShiftRead();
-  }
-  void WaitForInput() override {
-    Look();
-    ScriptHost::WaitForInput();
-  }
+      : AfterStartHost(std::move(script), std::move(afterStart)), boxes_(boxes) {}
 
  private:
-  void Look() {
-    if (afterStart_) {
-      auto callback = std::move(afterStart_);
-      afterStart_ = nullptr;
-      callback();
-    }
+  void OnLook() override {
     std::string text = screen::PopupCount > 0 ? OneLineBoxText(BoxRow) : std::string();
     // A box is new when none was shown at the last look, or another one is.
     if (!text.empty() && text != shown_) boxes_.push_back(text);
     shown_ = text;
   }
-  std::function<void()> afterStart_;
   std::vector<std::string>& boxes_;
   std::string shown_;
 };

@@ -14,32 +14,29 @@
 
 namespace testing_support {
 
-namespace {
+AfterStartHost::AfterStartHost(frontend::Script script, std::function<void()> afterStart)
+    : ScriptHost(std::move(script)), afterStart_(std::move(afterStart)) {}
 
-// A script host that runs a callback once, the first time the program looks
-// at the keyboard.
-class AfterStartHost : public frontend::ScriptHost {
- public:
-  AfterStartHost(frontend::Script script, std::function<void()> afterStart)
-      : ScriptHost(std::move(script)), afterStart_(std::move(afterStart)) {}
-  void BeforeShiftRead() override {
-    RunCallbackOnce();
-    ScriptHost::BeforeShiftRead();
-  }
-  void WaitForInput() override {
-    RunCallbackOnce();
-    ScriptHost::WaitForInput();
-  }
+void AfterStartHost::BeforeShiftRead() {
+  Look();
+  ScriptHost::BeforeShiftRead();
+}
 
- private:
-  void RunCallbackOnce() {
-    if (!afterStart_) return;
+void AfterStartHost::WaitForInput() {
+  Look();
+  ScriptHost::WaitForInput();
+}
+
+void AfterStartHost::Look() {
+  if (afterStart_) {
     auto callback = std::move(afterStart_);
     afterStart_ = nullptr;
     callback();
   }
-  std::function<void()> afterStart_;
-};
+  OnLook();
+}
+
+namespace {
 
 bool Parse(std::string_view script, frontend::Script& parsed) {
   std::istringstream in{std::string(script)};

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/program.h"
+#include "frontend/script.h"
 
 namespace testing_support {
 
@@ -21,6 +22,22 @@ struct RunResult {
 // text screen, say).
 RunResult RunScript(std::string_view script, const app::RunOptions& options = {},
                     const std::function<void()>& prepare = {});
+
+// A script host that runs a callback once, the first time the program looks
+// at the keyboard; OnLook runs at every look after it.
+class AfterStartHost : public frontend::ScriptHost {
+ public:
+  AfterStartHost(frontend::Script script, std::function<void()> afterStart);
+  void BeforeShiftRead() override;
+  void WaitForInput() override;
+
+ protected:
+  virtual void OnLook() {}
+
+ private:
+  void Look();
+  std::function<void()> afterStart_;
+};
 
 // Like RunScript, but `afterStart` runs once start-up is done: at the first
 // moment the program looks at the keyboard (the about box's wait), before
