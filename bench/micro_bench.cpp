@@ -17,9 +17,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "editor/editor.h"
-#include "editor/grid.h"
-#include "editor/state.h"
+#include "control/editor.h"
 #include "frontend/frame_presenter.h"
 #include "platform/dac.h"
 #include "platform/host.h"
@@ -27,7 +25,9 @@
 #include "screen/palette.h"
 #include "screen/popups.h"
 #include "screen/video_surface.h"
-#include "sprites/bank.h"
+#include "workspace/bank.h"
+#include "workspace/grid.h"
+#include "workspace/state.h"
 
 namespace {
 

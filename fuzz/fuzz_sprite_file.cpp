@@ -16,12 +16,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "editor/editor.h"
-#include "editor/state.h"
-#include "sprites/bank.h"
+#include "control/editor.h"
 #include "support/checked_run.h"
 #include "support/fail.h"
 #include "support/scratch.h"
+#include "workspace/bank.h"
+#include "workspace/state.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/state.h"
-#include "sprites/bank.h"
 #include "support/editor_setup.h"
+#include "workspace/bank.h"
+#include "workspace/state.h"
 
 namespace {
 

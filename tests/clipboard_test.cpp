@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "editor/state.h"
 #include "pickers/clipboard.h"
 #include "platform/video.h"
 #include "screen/popups.h"
-#include "sprites/bank.h"
 #include "support/picker_checks.h"
 #include "support/script_run.h"
+#include "workspace/bank.h"
+#include "workspace/state.h"
 
 namespace {
 

@@ -9,10 +9,8 @@
 #include <vector>
 
 #include "app/program.h"
-#include "editor/editor.h"
-#include "editor/grid.h"
-#include "editor/key_map.h"
-#include "editor/state.h"
+#include "control/editor.h"
+#include "control/key_map.h"
 #include "frontend/png_shot.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"
@@ -23,10 +21,13 @@
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "screen/text.h"
-#include "sprites/bank.h"
 #include "support/font_file.h"
 #include "support/script_run.h"
 #include "support/start_screen.h"
+#include "workspace/animation.h"
+#include "workspace/bank.h"
+#include "workspace/grid.h"
+#include "workspace/state.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "platform/video.h"
 #include "screen/primitives.h"
 #include "screen/text.h"
-#include "sprites/bank.h"
 #include "support/file_checks.h"
 #include "support/script_run.h"
+#include "workspace/bank.h"
 
 namespace {
 

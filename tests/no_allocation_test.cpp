@@ -7,7 +7,7 @@
 #include <new>
 
 #include "app/program.h"
-#include "editor/editor.h"
+#include "control/editor.h"
 #include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/runtime.h"

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "app/program.h"
-#include "editor/state.h"
 #include "frontend/png_shot.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
 #include "support/script_run.h"
+#include "workspace/state.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "editor/state.h"
 #include "platform/dos_files.h"
 #include "platform/video.h"
-#include "sprites/bank.h"
 #include "support/file_checks.h"
 #include "support/script_run.h"
+#include "workspace/bank.h"
+#include "workspace/state.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "editor/state.h"
 #include "screen/popups.h"
-#include "sprites/bank.h"
 #include "support/picker_checks.h"
 #include "support/script_run.h"
+#include "workspace/bank.h"
+#include "workspace/state.h"
 
 namespace {
 

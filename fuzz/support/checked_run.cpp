@@ -7,9 +7,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "editor/editor.h"
-#include "editor/grid.h"
-#include "editor/state.h"
+#include "control/editor.h"
 #include "frontend/script.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"
@@ -20,9 +18,11 @@
 #include "platform/video.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
-#include "sprites/bank.h"
 #include "support/fail.h"
 #include "support/scratch.h"
+#include "workspace/bank.h"
+#include "workspace/grid.h"
+#include "workspace/state.h"
 
 namespace fuzz {
 

@@ -1,7 +1,6 @@
 #include "app/program.h"
 
-#include "editor/editor.h"
-#include "editor/state.h"
+#include "control/editor.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dos_files.h"
@@ -11,8 +10,9 @@
 #include "screen/popups.h"
 #include "screen/text.h"
 #include "screen/video_surface.h"
-#include "sprites/bank.h"
 #include "sprites/painting_tools.h"
+#include "workspace/bank.h"
+#include "workspace/state.h"
 
 namespace app {
 

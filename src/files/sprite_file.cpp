@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "editor/grid.h"
-#include "editor/state.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
 #include "screen/popups.h"
-#include "sprites/bank.h"
+#include "workspace/bank.h"
+#include "workspace/grid.h"
+#include "workspace/state.h"
 
 namespace files {
 

@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "common/steps.h"
-#include "editor/editor.h"
-#include "editor/grid.h"
 #include "keyboard/keyboard.h"
 #include "pickers/sprite_strip.h"
 #include "screen/popups.h"
-#include "sprites/bank.h"
+#include "workspace/animation.h"
+#include "workspace/bank.h"
+#include "workspace/grid.h"
 
 namespace pickers {
 

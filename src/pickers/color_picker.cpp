@@ -1,11 +1,11 @@
 #include "pickers/color_picker.h"
 
-#include "editor/editor.h"
-#include "editor/state.h"
 #include "keyboard/keyboard.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "screen/text.h"
+#include "workspace/animation.h"
+#include "workspace/state.h"
 
 namespace pickers {
 

@@ -3,13 +3,13 @@
 #include <cstdint>
 
 #include "common/steps.h"
-#include "editor/editor.h"
-#include "editor/grid.h"
-#include "editor/state.h"
 #include "keyboard/keyboard.h"
 #include "pickers/sprite_strip.h"
 #include "screen/popups.h"
-#include "sprites/bank.h"
+#include "workspace/animation.h"
+#include "workspace/bank.h"
+#include "workspace/grid.h"
+#include "workspace/state.h"
 
 namespace pickers {
 

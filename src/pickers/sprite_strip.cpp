@@ -3,7 +3,7 @@
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "screen/text.h"
-#include "sprites/bank.h"
+#include "workspace/bank.h"
 
 namespace pickers {
 

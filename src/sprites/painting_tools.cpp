@@ -2,10 +2,10 @@
 
 #include <cstdlib>
 
-#include "editor/grid.h"
-#include "editor/state.h"
 #include "screen/popups.h"
-#include "sprites/bank.h"
+#include "workspace/bank.h"
+#include "workspace/grid.h"
+#include "workspace/state.h"
 
 namespace sprites {
 

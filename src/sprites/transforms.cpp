@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "editor/grid.h"
-#include "sprites/bank.h"
+#include "workspace/bank.h"
+#include "workspace/grid.h"
 
 namespace sprites {
 

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <sstream>
 
-#include "editor/state.h"
 #include "frontend/script.h"
 #include "platform/bios_keyboard.h"
 #include "platform/video.h"
 #include "screen/popups.h"
 #include "screen/text.h"
-#include "sprites/bank.h"
 #include "support/script_run.h"
+#include "workspace/bank.h"
+#include "workspace/state.h"
 
 namespace testing_support {
 

@@ -1,5 +1,5 @@
-// Start-up, the main loop, the animation of the cursor blink and the
-// cycling colours, and the end of the program.
+// Start-up, the main loop with its modifier poll, and the end of the
+// program: what runs the commands.
 #pragma once
 
 namespace editor {
@@ -9,7 +9,6 @@ void StartEditor();
 [[noreturn]] void MainLoop();
 // One pass of the main loop.
 void MainLoopPass();
-void TickAnimation();
 void PollModifiers();
 void ExitEditor();
 void ShutDownEditor();

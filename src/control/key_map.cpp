@@ -1,9 +1,7 @@
-#include "editor/key_map.h"
+#include "control/key_map.h"
 
 #include "common/steps.h"
-#include "editor/editor.h"
-#include "editor/grid.h"
-#include "editor/state.h"
+#include "control/editor.h"
 #include "files/file_chooser.h"
 #include "files/name_entry.h"
 #include "files/sprite_file.h"
@@ -13,6 +11,8 @@
 #include "sprites/bank_commands.h"
 #include "sprites/painting_tools.h"
 #include "sprites/transforms.h"
+#include "workspace/grid.h"
+#include "workspace/state.h"
 
 namespace editor {
 

@@ -1,11 +1,9 @@
-#include "editor/editor.h"
+#include "control/editor.h"
 
 #include <cstring>
 
 #include "common/steps.h"
-#include "editor/grid.h"
-#include "editor/key_map.h"
-#include "editor/state.h"
+#include "control/key_map.h"
 #include "keyboard/keyboard.h"
 #include "pickers/clipboard.h"
 #include "pickers/color_picker.h"
@@ -16,7 +14,10 @@
 #include "screen/popups.h"
 #include "screen/text.h"
 #include "screen/video_surface.h"
-#include "sprites/bank.h"
+#include "workspace/animation.h"
+#include "workspace/bank.h"
+#include "workspace/grid.h"
+#include "workspace/state.h"
 
 namespace editor {
 
@@ -37,9 +38,6 @@ Block Blocks[] = {
     {&PaletteCopy, screen::PaletteBytes},
     {&sprites::UndoBuffer, sprites::SpriteBytes},
 };
-
-// The four ranges that cycle; entry 255 never does.
-constexpr uint8_t CycleRanges[4][2] = {{224, 231}, {232, 239}, {240, 247}, {248, 254}};
 
 }  // namespace
 
@@ -65,14 +63,6 @@ void StartEditor() {
   SpriteBank.lastSlot = 0;
   RedrawGrid(0);
   DrawPreview(0);
-}
-
-void TickAnimation() {
-  common::StepUp(EditorState.blinkCounter, 0, BlinkInterval);
-  ++EditorState.cycleCounter;
-  if (EditorState.blinkCounter == 0) common::StepUp(EditorState.blinkColor, FirstBlinkColor, LastBlinkColor);
-  if (EditorState.cycleCounter == 0)
-    for (const auto& range : CycleRanges) screen::RotatePalette(range[0], range[1]);
 }
 
 void PollModifiers() {

@@ -1,9 +1,9 @@
-#include "editor/grid.h"
+#include "workspace/grid.h"
 
 #include "common/steps.h"
-#include "editor/state.h"
 #include "screen/primitives.h"
-#include "sprites/bank.h"
+#include "workspace/bank.h"
+#include "workspace/state.h"
 
 namespace editor {
 

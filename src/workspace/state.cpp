@@ -1,6 +1,6 @@
-#include "editor/state.h"
+#include "workspace/state.h"
 
-#include "sprites/bank.h"
+#include "workspace/bank.h"
 
 namespace editor {
 

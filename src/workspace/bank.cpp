@@ -1,8 +1,8 @@
-#include "sprites/bank.h"
+#include "workspace/bank.h"
 
 #include <cstring>
 
-#include "editor/state.h"
+#include "workspace/state.h"
 
 namespace sprites {
 
