@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "frontend/png_shot.h"
+#include "frontend/dac_rgb.h"
 
 namespace frontend {
 

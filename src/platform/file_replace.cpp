@@ -1,6 +1,7 @@
 #include "platform/file_replace.h"
 
 #include "platform/dos_files.h"
+#include "platform/host.h"
 
 namespace platform::dos {
 
@@ -16,8 +17,12 @@ bool ReplaceFileContents(const std::string& name, const void* bytes, uint32_t si
   bool ok = KeepPermissionsOf(name, file) && Write(file, bytes, size, written) && written == size && Commit(file);
   ok = Close(file) && ok;
   ok = ok && Rename(temporary, name);
-  if (!ok) Remove(temporary);
-  return ok;
+  if (!ok) {
+    Remove(temporary);
+    return false;
+  }
+  if (Host* host = CurrentHost()) host->AfterFileWritten();
+  return true;
 }
 
 }  // namespace platform::dos

@@ -1,7 +1,8 @@
 // What connects the stand-in PC to the world. A front end (the window, the
-// script runner) implements Host; the keyboard services call it whenever the
-// program looks at the keyboard, and that is the only time a front end runs:
-// the whole program, front end included, is one thread.
+// page, the script runner) implements Host; the keyboard services call it
+// whenever the program looks at the keyboard, and the file services after a
+// whole-file write; only then does a front end run: the whole program,
+// front end included, is one thread.
 #pragma once
 
 namespace platform {
@@ -18,6 +19,10 @@ class Host {
   // progress (deliver input, or wait for it). Called again until a
   // keystroke is in the buffer.
   virtual void WaitForInput() = 0;
+  // A file has just been written whole: a front end that keeps the files
+  // somewhere else than the disk stores them there now, before the program
+  // goes on.
+  virtual void AfterFileWritten() {}
 };
 
 void SetHost(Host* host);

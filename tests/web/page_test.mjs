@@ -1,0 +1,394 @@
+// The page in a real browser: headless Chromium, driven through its DevTools
+// protocol, runs the editor from a page served on 127.0.0.1 and is typed at
+// key by key. At every look the canvas is read back and compared pixel for
+// pixel with the shot the script runner takes after the same keys; files go
+// in through the page's picker and drop, and come out through its download.
+//
+//   node page_test.mjs PAGE_DIR SPRITE16_BINARY
+//
+// Exit code 0 when every case passes, 1 when one fails, 77 (skipped) when no
+// Chromium is found (CHROMIUM names one; otherwise `chromium` on PATH).
+import { spawnSync } from 'node:child_process';
+import { createServer } from 'node:http';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, readdirSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, extname, delimiter, resolve } from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { readIndexedPng } from './png.mjs';
+
+const [pageDir, sprite16] = process.argv.slice(2).map(p => resolve(p));
+if (process.argv.length < 4) {
+  console.error('usage: node page_test.mjs PAGE_DIR SPRITE16_BINARY');
+  process.exit(2);
+}
+const WIDTH = 320, HEIGHT = 200;
+const LOOK_TIMEOUT = 5000;
+const scratch = mkdtempSync(join(tmpdir(), 'sprite16-page-'));
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(delimiter)) {
+    for (const name of ['chromium', 'chromium-browser']) {
+      const path = join(dir, name);
+      if (existsSync(path)) return path;
+    }
+  }
+  return null;
+}
+
+// --- Keys: the page's key by its code, the script's by its name. ---
+const KEYS = {
+  esc: 'Escape', space: 'Space', enter: 'Enter', ins: 'Insert', pause: 'Pause', backspace: 'Backspace',
+  lshift: 'ShiftLeft', rshift: 'ShiftRight', ctrl: 'ControlLeft', alt: 'AltLeft',
+  up: 'ArrowUp', down: 'ArrowDown', left: 'ArrowLeft', right: 'ArrowRight', home: 'Home', end: 'End',
+  pgup: 'PageUp', pgdn: 'PageDown', kpminus: 'NumpadSubtract', kpplus: 'NumpadAdd',
+  f5: 'F5', f6: 'F6', slash: 'Slash',
+};
+function codeOf(name) {
+  if (KEYS[name]) return KEYS[name];
+  if (/^[a-z]$/.test(name)) return 'Key' + name.toUpperCase();
+  throw new Error('no key ' + name);
+}
+
+// A session: what a person does, and the script that says the same.
+class Session {
+  constructor() { this.actions = []; }
+  hold(m) { this.actions.push({ kind: 'hold', key: m }); return this; }
+  release(m) { this.actions.push({ kind: 'release', key: m }); return this; }
+  tap(...keys) { for (const k of keys) this.actions.push({ kind: 'tap', key: k }); return this; }
+  look(sight) { this.actions.push({ kind: 'look', sight }); return this; }
+  // Runs `act(page)` in the browser; the script says `script` for it.
+  other(what, act, script = '') { this.actions.push({ kind: 'other', what, act, script }); return this; }
+  // A modifier held for one key, let go once the key has shown what it did.
+  with(m, key, sight) { return this.hold(m).tap(key).look(sight).release(m); }
+
+  script(count, shot) {
+    let text = '';
+    for (const a of this.actions.slice(0, count)) {
+      if (a.kind === 'hold') text += `hold ${a.key}\n`;
+      else if (a.kind === 'release') text += `release ${a.key}\n`;
+      else if (a.kind === 'tap') text += `key ${a.key}\n`;
+      else if (a.kind === 'other') text += a.script;
+    }
+    // One idle step lets the program act on a modifier the last step changed.
+    return text + `idle 1\nshot ${shot}\n`;
+  }
+}
+
+// --- The script runner's side. ---
+let shotCount = 0;
+function scriptShot(session, count, files) {
+  const dir = mkdtempSync(join(scratch, 'script-'));
+  for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
+  const shot = join(dir, `shot${shotCount++}.png`);
+  writeFileSync(join(dir, 'run.txt'), session.script(count, shot));
+  const run = spawnSync(sprite16, ['--headless', '--script', 'run.txt'], { cwd: dir, encoding: 'latin1' });
+  if (run.status !== 0 || !existsSync(shot)) throw new Error('the script runner failed: ' + run.stderr);
+  const png = readIndexedPng(shot);
+  const written = {};
+  for (const name of readdirSync(dir)) if (name.endsWith('.dat')) written[name] = readFileSync(join(dir, name));
+  rmSync(dir, { recursive: true, force: true });
+  return { png, written };
+}
+
+const blinksOrCycles = i => (i >= 64 && i <= 79) || (i >= 224 && i <= 254);
+
+// The cell whose 9 x 9 cursor box the shot shows in one blink colour.
+function cursorInShot(png) {
+  for (let cy = 0; cy < 16; cy++)
+    for (let cx = 0; cx < 16; cx++) {
+      const at = (x, y) => png.index[(12 * cy + 2 + y) * WIDTH + 12 * cx + 2 + x];
+      const first = at(0, 0);
+      if (first < 64 || first > 79) continue;
+      let box = true;
+      for (let y = 0; y < 9 && box; y++) for (let x = 0; x < 9 && box; x++) box = at(x, y) === first;
+      if (box) return { x: cx, y: cy };
+    }
+  return null;
+}
+
+// Left out: what depends on how many passes ran (the blink, the colour
+// cycling, the cursor box that comes and goes with the passes).
+function masked(png, cursor, x, y) {
+  if (blinksOrCycles(png.index[y * WIDTH + x])) return true;
+  const left = 12 * cursor.x + 2, top = 12 * cursor.y + 2;
+  return x >= left && x < left + 9 && y >= top && y < top + 9;
+}
+
+// How many compared pixels of the canvas differ from the shot, and the first.
+function compare(png, cursor, rgba) {
+  let wrong = 0, first = null;
+  for (let y = 0; y < HEIGHT; y++)
+    for (let x = 0; x < WIDTH; x++) {
+      if (masked(png, cursor, x, y)) continue;
+      const [r, g, b] = png.rgb(png.index[y * WIDTH + x]);
+      const at = 4 * (y * WIDTH + x);
+      if (rgba[at] !== r || rgba[at + 1] !== g || rgba[at + 2] !== b) {
+        wrong++;
+        if (!first) first = `(${x}, ${y}) is ${rgba[at]},${rgba[at + 1]},${rgba[at + 2]}, not ${r},${g},${b}`;
+      }
+    }
+  return { wrong, first };
+}
+
+// --- The page's side. ---
+function serve(dir) {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const server = createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
+    const path = join(dir, name);
+    if (name.includes('..') || !existsSync(path) || !statSync(path).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[extname(path)] || 'application/octet-stream' });
+    response.end(readFileSync(path));
+  });
+  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+async function canvasPixels(page) {
+  const text = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let s = '';
+    for (let i = 0; i < data.length; i += 8192) s += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+    return btoa(s);
+  });
+  return Buffer.from(text, 'base64');
+}
+
+async function openPage(context, url) {
+  const page = await context.newPage();
+  await page.setViewport({ width: 1000, height: 640 });
+  page.on('pageerror', error => console.error('page error:', error.message));
+  await page.goto(url);
+  await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
+  return page;
+}
+
+async function addThroughPicker(page, files) {
+  const stores = await page.evaluate(() => window.sprite16.stores);
+  const paths = Object.entries(files).map(([name, bytes]) => {
+    const path = join(mkdtempSync(join(scratch, 'add-')), name);
+    writeFileSync(path, bytes);
+    return path;
+  });
+  const picker = await page.$('#picker');
+  await picker.uploadFile(...paths);
+  await page.waitForFunction(n => window.sprite16.stores > n, {}, stores);
+}
+
+async function addByDropping(page, name, bytes) {
+  const stores = await page.evaluate(() => window.sprite16.stores);
+  await page.evaluate((name, base64) => {
+    const bytes = Uint8Array.from(atob(base64), c => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([bytes], name));
+    document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
+  }, name, Buffer.from(bytes).toString('base64'));
+  await page.waitForFunction(n => window.sprite16.stores > n, {}, stores);
+}
+
+// Plays the session on the page, comparing every look with the script
+// runner's shot after the same actions; `files` is the folder both start
+// with.
+async function play(page, session, files) {
+  let cursor = { x: 0, y: 0 };
+  let last = null;
+  for (let i = 0; i < session.actions.length; i++) {
+    const a = session.actions[i];
+    if (a.kind === 'hold') await page.keyboard.down(codeOf(a.key));
+    else if (a.kind === 'release') await page.keyboard.up(codeOf(a.key));
+    else if (a.kind === 'tap') await page.keyboard.press(codeOf(a.key));
+    else if (a.kind === 'other') await a.act(page);
+    if (a.kind !== 'look') continue;
+    const { png } = scriptShot(session, i, files);
+    cursor = cursorInShot(png) || cursor;
+    if (last && compare(png, cursor, last).wrong === 0)
+      throw new Error(`look "${a.sight}" shows nothing that the look before did not: the session cannot tell them apart`);
+    const deadline = Date.now() + LOOK_TIMEOUT;
+    let result;
+    for (;;) {
+      last = await canvasPixels(page);
+      result = compare(png, cursor, last);
+      if (result.wrong === 0) break;
+      if (Date.now() > deadline)
+        throw new Error(`look "${a.sight}": ${result.wrong} pixels differ from the script's shot; ${result.first}`);
+      await new Promise(r => setTimeout(r, 30));
+    }
+    // The look's picture, as the next look must not still show it.
+    last = Buffer.from(last);
+  }
+}
+
+// --- The folders. ---
+const PATTERN = [1, 2, 4, 6, 9, 12, 32, 40, 48, 100, 120, 150, 180, 200];
+function bank(count, pattern) {
+  const bytes = Buffer.alloc(count * 256);
+  for (let s = 0; s < count; s++)
+    for (let y = 0; y < 16; y++)
+      for (let x = 0; x < 16; x++) bytes[s * 256 + y * 16 + x] = PATTERN[pattern(s, x, y) % PATTERN.length];
+  return bytes;
+}
+const blocks = bank(3, (s, x, y) => (x >> 2) + 2 * (y >> 2) + 3 * s);
+const stripes = bank(2, (s, x, y) => y + 5 * s + (x >> 3));
+
+// --- The cases. ---
+const cases = [];
+const test = (name, run) => cases.push({ name, run });
+
+test('the screens equal the script runner\'s shots after the same keys', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  const s = new Session()
+    .look('the about box over the empty editor')
+    .tap('space').look('the empty editor')
+    .hold('rshift').look('the colour panel').tap('left').look('colour 14 framed').release('rshift')
+    .look('the panel closed')
+    .hold('ctrl').look('the sprite strip').release('ctrl').look('the strip closed')
+    .tap('ins').look('colour 14 plotted')
+    .hold('lshift').tap('right').look('painted on to (1, 0)').tap('down').look('painted on to (1, 1)')
+    .release('lshift').tap('right').look('the cursor at (2, 1), nothing painted')
+    .tap('esc').look('the exit question').tap('n').look('editing again');
+  await play(page, s, {});
+});
+
+test('keys the browser acts on reach the editor, and the page stays', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  // A listener after the page's own: whether the page kept the browser's action.
+  await page.evaluate(() => {
+    window.stayed = true;
+    window.prevented = {};
+    window.addEventListener('keydown', e => { window.prevented[e.code + (e.altKey ? '+alt' : '')] = e.defaultPrevented; });
+  });
+  const s = new Session()
+    .tap('space').tap('ins').look('a pixel plotted at (0, 0)')
+    .tap('f5').look('mirrored left to right')
+    .tap('f6').look('mirrored top to bottom')
+    .with('alt', 'f', 'the fill question').tap('y').look('filled');
+  await play(page, s, {});
+  const after = await page.evaluate(() => ({ stayed: window.stayed, prevented: window.prevented }));
+  if (!after.stayed) throw new Error('the page was reloaded');
+  for (const key of ['F5', 'F6', 'KeyF+alt', 'AltLeft+alt', 'Space', 'Insert'])
+    if (after.prevented[key] !== true) throw new Error(`the browser's action for ${key} was not prevented`);
+});
+
+test('losing the focus with left Shift held leaves the pen off', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  const s = new Session()
+    .tap('space').look('the empty editor')
+    .hold('lshift').tap('right').look('painted on to (1, 0)')
+    // The release happens elsewhere: the page sees only that it lost the focus.
+    .other('the focus goes to another page', async p => {
+      const other = await context.newPage();
+      await other.bringToFront();
+      await p.bringToFront();
+      await other.close();
+    }, 'release lshift\n')
+    .tap('right').look('moved to (2, 0), nothing painted');
+  // The page's own keyboard still thinks Shift is down: moving must not paint.
+  await play(page, s, {});
+});
+
+test('banks added through the page load with Alt+L; a saved bank downloads and stays', async ({ browser, context, url }) => {
+  let page = await openPage(context, url);
+  await addThroughPicker(page, { 'blocks.dat': blocks });
+  await addByDropping(page, 'stripes.dat', stripes);
+  const files = { 'blocks.dat': blocks, 'stripes.dat': stripes };
+  const s = new Session()
+    .tap('space').look('the empty editor')
+    .with('alt', 'l', 'the file chooser').tap('down').look('stripes.dat highlighted')
+    .tap('enter').look('the question to load stripes.dat').tap('y').look('sprite 0 of stripes.dat')
+    .tap('kpplus').look('sprite 1 of stripes.dat')
+    .tap('ins').look('a pixel plotted')
+    .with('alt', 's', 'the name entry').tap('w', 'a', 'l', 'k').look('walk typed')
+    .tap('enter').look('the question to save walk.dat').tap('y').look('saved');
+  await play(page, s, files);
+  const { written } = scriptShot(s, s.actions.length, files);
+  const want = written['walk.dat'];
+  if (!want) throw new Error('the script runner saved no walk.dat');
+
+  // The save was stored in IndexedDB before the editor went on, so the
+  // download button is there at once.
+  const downloads = mkdtempSync(join(scratch, 'downloads-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+  await page.click('button[data-file="walk.dat"]');
+  const path = join(downloads, 'walk.dat');
+  const deadline = Date.now() + 5000;
+  while (!(existsSync(path) && statSync(path).size === want.length)) {
+    if (Date.now() > deadline) throw new Error('walk.dat was not downloaded');
+    await new Promise(r => setTimeout(r, 50));
+  }
+  if (!readFileSync(path).equals(want)) throw new Error('the downloaded walk.dat differs from what the script runner saved');
+
+  await page.reload();
+  await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
+  const kept = await page.evaluate(() => [...document.querySelectorAll('#files button')].map(b => b.dataset.file));
+  if (kept.join() !== 'blocks.dat,stripes.dat,walk.dat') throw new Error('after a reload the folder holds ' + kept.join());
+  const bytes = Buffer.from(await page.evaluate(() => btoa(String.fromCharCode(...FS.readFile('/sprites/walk.dat')))), 'base64');
+  if (!bytes.equals(want)) throw new Error('after a reload walk.dat differs');
+});
+
+test('the page says how the program ended and starts it again', async ({ context, url }) => {
+  const ends = [
+    { keys: new Session().tap('space', 'esc', 'y'), code: 1, says: 'confirmed exit' },
+    { keys: new Session().tap('space').hold('ctrl').tap('pause'), code: 255, says: 'Ctrl+Break' },
+  ];
+  let page = await openPage(context, url);
+  await addThroughPicker(page, { 'blocks.dat': blocks });
+  for (const end of ends) {
+    for (const a of end.keys.actions) {
+      if (a.kind === 'hold') await page.keyboard.down(codeOf(a.key));
+      else await page.keyboard.press(codeOf(a.key));
+    }
+    await page.keyboard.up('ControlLeft');
+    await page.waitForFunction(() => window.sprite16.ended !== null, { timeout: 5000 });
+    const shown = await page.evaluate(() => ({
+      ended: window.sprite16.ended,
+      title: document.getElementById('end-title').textContent,
+      visible: getComputedStyle(document.getElementById('end')).display !== 'none',
+    }));
+    if (shown.ended.code !== end.code) throw new Error(`the program ended with ${shown.ended.code}, not ${end.code}`);
+    if (!shown.visible || !shown.title.includes(end.says) || !shown.title.includes(String(end.code)))
+      throw new Error('the page says: ' + shown.title);
+    await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+    await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
+    const kept = await page.evaluate(() => [...document.querySelectorAll('#files button')].map(b => b.dataset.file));
+    if (kept.join() !== 'blocks.dat') throw new Error('after the restart the folder holds ' + kept.join());
+  }
+});
+
+// --- Running them. ---
+const chromium = findChromium();
+if (!chromium) {
+  console.log('SKIPPED: no Chromium found (install chromium, or name one in CHROMIUM)');
+  process.exit(77);
+}
+const server = await serve(pageDir);
+const url = `http://127.0.0.1:${server.address().port}/index.html`;
+const userDataDir = mkdtempSync(join(scratch, 'profile-'));
+const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', `--user-data-dir=${userDataDir}`];
+// Chromium's sandbox does not run as root.
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+const browser = await puppeteer.launch({ executablePath: chromium, args, ignoreDefaultArgs: true, pipe: true });
+let failed = 0;
+const only = process.env.PAGE_TEST_ONLY;
+for (const c of cases) {
+  if (only && !c.name.includes(only)) continue;
+  const context = await browser.createBrowserContext();
+  const started = Date.now();
+  try {
+    await c.run({ browser, context, url });
+    console.log(`ok    ${c.name} (${Date.now() - started} ms)`);
+  } catch (error) {
+    failed++;
+    console.log(`FAIL  ${c.name}: ${error.stack || error}`);
+  }
+  await context.close();
+}
+await browser.close();
+server.close();
+rmSync(scratch, { recursive: true, force: true });
+process.exit(failed ? 1 : 0);
