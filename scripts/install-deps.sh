@@ -9,7 +9,13 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev libxtst-dev
+  # The page (scripts/web.sh) and its tests in headless Chromium.
+  emscripten chromium
 )
+# Node.js and npm may come from elsewhere than Debian (Emscripten needs a
+# Node.js, the page's tests npm): asked for only when there is none.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

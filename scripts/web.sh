@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the editor's page (the program compiled to WebAssembly, with its
+# index.html, page.js and the font file) into one folder and serves it on
+# 127.0.0.1 with Python's http.server; open the address it prints.
+#
+#   scripts/web.sh [--port N] [--build-dir DIR] [--build-only]
+#
+# --port N        serve on port N (default 8016)
+# --build-dir DIR build in DIR (default build-web/); the page is DIR/page
+# --build-only    build, print the page's folder and serve nothing
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+port=8016
+build="$root/build-web"
+serve=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port=${2:?--port needs a number}; shift 2 ;;
+    --build-dir) build=${2:?--build-dir needs a folder}; shift 2 ;;
+    --build-only) serve=0; shift ;;
+    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "web.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
+  esac
+done
+
+"$root/scripts/install-deps.sh"
+# Debian's Emscripten finds its JavaScript packages there.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+emcmake cmake -S "$root" -B "$build" -DSPRITE16_WEB=ON -DSPRITE16_WINDOW=OFF -DSPRITE16_TESTS=OFF \
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-O2 >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null
+page="$build/page"
+if [ "$serve" = 0 ]; then
+  echo "$page"
+  exit 0
+fi
+echo "sprite16 is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
+exec python3 -m http.server --bind 127.0.0.1 --directory "$page" "$port"
