@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "platform/dos_files.h"
@@ -336,3 +337,29 @@ TEST(SpriteFileQuestion, LongNameIsAskedShortAndLoadedWhole) {
 }
 
 }  // namespace
+
+// A front end that keeps the files elsewhere stores them when told that a
+// file was written: it must be told after every save, with the file whole
+// by then, and never after a save that failed.
+TEST(SaveSpriteFile, TheFrontEndIsToldOfEverySaveOnceTheFileIsWhole) {
+  class Host final : public AfterStartHost {
+   public:
+    using AfterStartHost::AfterStartHost;
+    void AfterFileWritten() override { seen.push_back(DirectoryNames()); }
+    std::vector<std::vector<std::string>> seen;
+  };
+  ScratchDirectory dir;
+  frontend::Script script;
+  frontend::ScriptError error;
+  std::istringstream text(std::string(kSaveBank) + "key enter\nkey alt+s\ntype again\nkey enter\nkey y\n");
+  ASSERT_TRUE(frontend::ParseScript(text, script, error)) << error.message;
+  Host host(std::move(script), [] {
+    SetUpBank(7);
+    dos::InjectFault(dos::FileOp::Write);
+  });
+  app::ResetMachine();
+  app::RunProgram(host, {});
+  ASSERT_EQ(host.seen, std::vector<std::vector<std::string>>{{"again.dat"}})
+      << "told once, for the save that worked, with no temporary file left";
+  EXPECT_EQ(dir.ReadFile("again.dat"), BankPattern(2048, 5));
+}
