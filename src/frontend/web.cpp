@@ -38,6 +38,9 @@ constexpr int kMaxBurstFrames = 2;
 // (a loop that watches the modifiers alone); the editor's loops read the
 // flags twice a pass and poll once.
 constexpr int kShiftReadsPerPass = 8;
+// A sleep this short would cost the page more than the wait gains: the
+// browser's timers come a millisecond late or more.
+constexpr double kShortestSleepMillis = 2;
 
 uint32_t MapToRgba(const void*, uint8_t red, uint8_t green, uint8_t blue) {
   // The canvas's bytes are red, green, blue, alpha in memory order.
@@ -138,11 +141,11 @@ class PageHost final : public platform::Host {
       }
       double wake;
       if (ShowsChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries())) {
-        if (until <= now && now - lastDraw_ >= kFrameMillis) {
+        wake = std::max(until, lastDraw_ + kFrameMillis);  // the picture's time, or the next frame's
+        if (wake - now < kShortestSleepMillis) {
           Present(now);
           continue;
         }
-        wake = std::max(until, lastDraw_ + kFrameMillis);  // the picture's time, or the next frame's
       } else if (until + kFrameMillis - now <= kLongestLeadMillis) {
         aheadTo_ = until + kFrameMillis;
         continue;

@@ -12,7 +12,9 @@
 
   const stage = document.getElementById('stage');
   const canvas = document.getElementById('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized: the canvas's changes go to the screen without a frame of
+  // the whole page each time, which halves what the blink costs the browser.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const filesList = document.getElementById('files');
   const picker = document.getElementById('picker');
   const problem = document.getElementById('problem');
