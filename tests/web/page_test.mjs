@@ -324,39 +324,56 @@ test('banks added through the page load with Alt+L; a saved bank downloads and s
 
   await page.reload();
   await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
-  const kept = await page.evaluate(() => [...document.querySelectorAll('#files button')].map(b => b.dataset.file));
+  const kept = await page.evaluate(() => [...document.querySelectorAll('#files button[data-file]')].map(b => b.dataset.file));
   if (kept.join() !== 'blocks.dat,stripes.dat,walk.dat') throw new Error('after a reload the folder holds ' + kept.join());
   const bytes = Buffer.from(await page.evaluate(() => btoa(String.fromCharCode(...FS.readFile('/sprites/walk.dat')))), 'base64');
   if (!bytes.equals(want)) throw new Error('after a reload walk.dat differs');
 });
 
-test('the page says how the program ended and starts it again', async ({ context, url }) => {
+test('the page says how the program ended, starts it again and keeps the folder', async ({ context, url }) => {
   const ends = [
     { keys: new Session().tap('space', 'esc', 'y'), code: 1, says: 'confirmed exit' },
-    { keys: new Session().tap('space').hold('ctrl').tap('pause'), code: 255, says: 'Ctrl+Break' },
+    { keys: new Session().tap('space').hold('ctrl').tap('pause').release('ctrl'), code: 255, says: 'Ctrl+Break' },
+    { keys: new Session().tap('space').hold('ctrl').tap('c').release('ctrl'), code: 255, says: 'Ctrl+C' },
+    // A font file too short: the next start ends with the run-time error.
+    { add: { 'FONTDAT5.DAT': Buffer.alloc(100) }, keys: new Session().tap('space', 'esc', 'y'), code: 1, says: 'exit' },
+    { keys: new Session(), code: 100, says: 'run-time error', report: 'Runtime error 100: disk read error' },
   ];
-  let page = await openPage(context, url);
+  const page = await openPage(context, url);
+  page.on('dialog', dialog => dialog.accept());
   await addThroughPicker(page, { 'blocks.dat': blocks });
+  const folder = () => page.evaluate(() => [...document.querySelectorAll('#files button[data-file]')].map(b => b.dataset.file).join());
   for (const end of ends) {
+    if (end.add) await addThroughPicker(page, end.add);
     for (const a of end.keys.actions) {
       if (a.kind === 'hold') await page.keyboard.down(codeOf(a.key));
+      else if (a.kind === 'release') await page.keyboard.up(codeOf(a.key));
       else await page.keyboard.press(codeOf(a.key));
     }
-    await page.keyboard.up('ControlLeft');
     await page.waitForFunction(() => window.sprite16.ended !== null, { timeout: 5000 });
     const shown = await page.evaluate(() => ({
       ended: window.sprite16.ended,
       title: document.getElementById('end-title').textContent,
+      report: document.getElementById('end-report').textContent,
       visible: getComputedStyle(document.getElementById('end')).display !== 'none',
     }));
     if (shown.ended.code !== end.code) throw new Error(`the program ended with ${shown.ended.code}, not ${end.code}`);
-    if (!shown.visible || !shown.title.includes(end.says) || !shown.title.includes(String(end.code)))
+    if (!shown.visible || !shown.title.includes(end.says) || !shown.title.includes(`exit code ${end.code}`))
       throw new Error('the page says: ' + shown.title);
+    if (shown.report !== (end.report || '')) throw new Error('the page reports: ' + shown.report);
     await Promise.all([page.waitForNavigation(), page.click('#restart')]);
     await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
-    const kept = await page.evaluate(() => [...document.querySelectorAll('#files button')].map(b => b.dataset.file));
-    if (kept.join() !== 'blocks.dat') throw new Error('after the restart the folder holds ' + kept.join());
+    const kept = await folder();
+    if (!kept.split(',').includes('blocks.dat')) throw new Error('after the restart the folder holds ' + kept);
   }
+  // The bad font goes through the page, and the editor starts again.
+  await page.click('button[data-remove="FONTDAT5.DAT"]');
+  await page.waitForFunction(() => !document.querySelector('button[data-remove="FONTDAT5.DAT"]'));
+  await Promise.all([page.waitForNavigation(), page.reload()]);
+  await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
+  await new Promise(r => setTimeout(r, 300));
+  if (await page.evaluate(() => window.sprite16.ended !== null)) throw new Error('the editor did not start again');
+  if ((await folder()) !== 'blocks.dat') throw new Error('the folder holds ' + (await folder()));
 });
 
 // --- Running them. ---

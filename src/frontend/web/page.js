@@ -72,7 +72,13 @@
       button.title = 'Download ' + name;
       button.dataset.file = name;
       button.addEventListener('click', () => { download(name); button.blur(); });
-      li.append(label, size, button);
+      // A bad font or palette file would end every start: it can go again.
+      const remove = document.createElement('button');
+      remove.textContent = 'Remove';
+      remove.title = 'Remove ' + name + ' from the folder';
+      remove.dataset.remove = name;
+      remove.addEventListener('click', () => { remove.blur(); removeFile(name); });
+      li.append(label, size, button, remove);
       filesList.appendChild(li);
     }
   }
@@ -87,6 +93,16 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  function removeFile(name) {
+    if (!window.confirm('Remove ' + name + ' from the folder? It cannot be brought back.')) return;
+    try {
+      FS.unlink(FOLDER + '/' + name);
+    } catch (e) {
+      say('Could not remove ' + name + '.');
+    }
+    storeFolder();
   }
 
   // Writes the folder to IndexedDB; resolves once it is there.
@@ -177,6 +193,7 @@
     let how;
     if (code === 1) how = 'The editor ended after a confirmed exit (exit code 1).';
     else if (code === 255) how = 'The editor was stopped by Ctrl+C or Ctrl+Break (exit code 255).';
+    else if (report.length) how = 'The editor stopped with a run-time error (exit code ' + code + ').';
     else how = 'The editor ended with exit code ' + code + '.';
     document.getElementById('end-title').textContent = how;
     document.getElementById('end-report').textContent = status.ended.report;
