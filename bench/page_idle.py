@@ -19,8 +19,14 @@ to settle; then, over the idle period (10 s), the figures are:
   page          utime+stime of every process of the browser (browser,
                 renderer, GPU and utility processes), as % of one core
   renderer      the renderer alone, which runs the program
+  floor         every process of the browser for a page of a few lines
+                of JavaScript that changes a 9x9 rectangle of the same
+                canvas (desynchronized, 320x200 shown at 3x) 20 times a
+                second, as the blink changes the editor's picture: what
+                the browser itself costs for that, with no program
 
-and the median of each over the rounds, with page / (window + X).
+and the median of each over the rounds, with page / (window + X) and
+page / floor.
 """
 
 import argparse
@@ -125,6 +131,28 @@ def measure_page(url, chromium, modules, options):
             "renderer": 100 * spent(renderer0, renderer1) / CLOCK_TICKS / wall}
 
 
+FLOOR_PAGE = """<!doctype html>
+<html><body style="margin:0;background:#000">
+<canvas id="c" width="320" height="200" style="width:960px;height:600px;image-rendering:pixelated"></canvas>
+<script>
+const context = document.getElementById('c').getContext('2d', { alpha: false, desynchronized: true });
+const image = context.createImageData(320, 200);
+let on = false;
+window.sprite16 = { started: true };
+setInterval(() => {
+  on = !on;
+  for (let y = 2; y < 11; y++)
+    for (let x = 2; x < 11; x++) {
+      const i = 4 * (y * 320 + x);
+      image.data[i] = on ? 255 : 0;
+      image.data[i + 3] = 255;
+    }
+  context.putImageData(image, 0, 0, 2, 2, 9, 9);
+}, 50);
+</script></body></html>
+"""
+
+
 def serve(directory):
     handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=directory)
     handler.log_message = lambda *args: None
@@ -151,6 +179,11 @@ def main():
 
     server = serve(os.path.abspath(options.page_dir))
     url = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    floor_dir = tempfile.mkdtemp(prefix="sprite16-floor-")
+    with open(os.path.join(floor_dir, "index.html"), "w") as f:
+        f.write(FLOOR_PAGE)
+    floor_server = serve(floor_dir)
+    floor_url = f"http://127.0.0.1:{floor_server.server_address[1]}/index.html"
     xvfb, display = start_xvfb()
     try:
         watcher, keyer = MapWatcher(display), Keyer(display)
@@ -158,7 +191,8 @@ def main():
         for i in range(options.runs):
             figures = {}
             sides = [lambda: measure_window(os.path.abspath(options.sprite16), display, watcher, keyer, xvfb, options),
-                     lambda: measure_page(url, chromium, options.modules, options)]
+                     lambda: measure_page(url, chromium, options.modules, options),
+                     lambda: {"floor": measure_page(floor_url, chromium, options.modules, options)["page"]}]
             for side in (sides if i % 2 == 0 else sides[::-1]):
                 figures.update(side())
             rounds.append(figures)
@@ -166,6 +200,8 @@ def main():
     finally:
         stop(xvfb)
         server.shutdown()
+        floor_server.shutdown()
+        shutil.rmtree(floor_dir, ignore_errors=True)
     medians = {k: statistics.median(r[k] for r in rounds) for k in rounds[0]}
     print(f"\nidle CPU over {options.idle:g} s, % of one core, median of {options.runs} rounds:")
     for k, v in medians.items():
@@ -174,6 +210,8 @@ def main():
         print(f"page / (window + X): {medians['page'] / medians['window + X']:.2f}  (goal: at most 1)")
     if medians["window"] > 0:
         print(f"renderer / window:   {medians['renderer'] / medians['window']:.2f}")
+    if medians["floor"] > 0:
+        print(f"page / floor:        {medians['page'] / medians['floor']:.2f}")
 
 
 if __name__ == "__main__":

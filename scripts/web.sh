@@ -26,8 +26,10 @@ done
 "$root/scripts/install-deps.sh"
 # Debian's Emscripten finds its JavaScript packages there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+# emcmake names the cmake line it runs on standard error: not an error.
 emcmake cmake -S "$root" -B "$build" -DSPRITE16_WEB=ON -DSPRITE16_WINDOW=OFF -DSPRITE16_TESTS=OFF \
-  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-O2 >/dev/null
+  -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-O2 \
+  >/dev/null 2> >(grep -v '^configure: ' >&2)
 cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null
 page="$build/page"
 if [ "$serve" = 0 ]; then
