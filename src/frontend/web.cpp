@@ -13,6 +13,7 @@
 #include "platform/dac.h"
 #include "platform/host.h"
 #include "platform/video.h"
+#include "workspace/bank_status.h"
 
 // The page's side (src/frontend/web/page.js) as `Module.page`.
 EM_ASYNC_JS(int, page_sleep, (double ms), { return await Module.page.sleep(ms); });
@@ -244,6 +245,9 @@ EMSCRIPTEN_KEEPALIVE int page_key_up(const char* code) {
   frontend::running->KeyCame();
   return key.has_value();
 }
+
+// Whether leaving the page now would lose work that is in no file.
+EMSCRIPTEN_KEEPALIVE int page_unsaved_work() { return frontend::running != nullptr && editor::BankStatus.changed; }
 
 EMSCRIPTEN_KEEPALIVE void page_focus_lost() {
   if (frontend::running == nullptr) return;

@@ -273,6 +273,27 @@ test('keys the browser acts on reach the editor, and the page stays', async ({ c
     if (after.prevented[key] !== true) throw new Error(`the browser's action for ${key} was not prevented`);
 });
 
+test('leaving the page with unsaved work asks first; saved work goes without a question', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  const asked = [];
+  page.on('dialog', dialog => {
+    asked.push(dialog.type());
+    dialog.dismiss();
+  });
+  await page.evaluate(() => { window.stayed = true; });
+  const s = new Session()
+    .tap('space').tap('ins').look('a pixel plotted')
+    .other('a reload, declined', async p => {
+      await p.reload({ timeout: 1000 }).catch(() => {});
+      if (asked.join() !== 'beforeunload' || !(await p.evaluate(() => window.stayed)))
+        throw new Error('unsaved work: asked ' + JSON.stringify(asked) + ', and the page did not stay');
+    })
+    .with('alt', 's', 'the name entry').tap('a', 'enter', 'y').look('saved as a.dat');
+  await play(page, s, {});
+  await Promise.all([page.waitForNavigation(), page.reload()]);
+  if (asked.length !== 1) throw new Error('saved work: asked again');
+});
+
 test('losing the focus with left Shift held leaves the pen off', async ({ context, url }) => {
   const page = await openPage(context, url);
   const s = new Session()

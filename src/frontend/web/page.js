@@ -186,6 +186,15 @@
   window.addEventListener('blur', focusLost);
   document.addEventListener('visibilitychange', () => { if (document.hidden) focusLost(); });
 
+  // Closing or reloading the page while the bank holds unsaved work asks
+  // first, as the editor's own exit does.
+  window.addEventListener('beforeunload', event => {
+    if (running && Module._page_unsaved_work()) {
+      event.preventDefault();
+      event.returnValue = '';
+    }
+  });
+
   // --- The end. ---
   function ended(code) {
     running = false;
