@@ -16,6 +16,7 @@
 #include "screen/video_surface.h"
 #include "workspace/animation.h"
 #include "workspace/bank.h"
+#include "workspace/bank_status.h"
 #include "workspace/grid.h"
 #include "workspace/state.h"
 
@@ -65,6 +66,7 @@ void StartEditor() {
   SpriteBank.lastSlot = 0;
   RedrawGrid(0);
   DrawPreview(0);
+  MarkBankStored("");
 }
 
 void PollModifiers() {
@@ -87,6 +89,7 @@ void MainLoopPass() {
   if (pen) Plot(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite);
   DispatchCommand(EditorState.keyCode);
   if (pen) Plot(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite);
+  NoteBankChanges();
 }
 
 void MainLoop() {
