@@ -3,12 +3,14 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 
 #include "frontend/frame_presenter.h"
 #include "frontend/key_input.h"
+#include "frontend/pass_pacer.h"
 #include "frontend/web_keys.h"
 #include "platform/dac.h"
 #include "platform/host.h"
@@ -25,23 +27,12 @@ namespace frontend {
 
 namespace {
 
-constexpr double kFrameMillis = 1000.0 / 60;
+using Nanos = std::chrono::nanoseconds;
+
 // A wait for a keystroke comes back at least this often.
-constexpr double kLongestWaitMillis = 100;
-// While its passes change nothing on the screen, the program may run this
-// far ahead of the clock, so that an idle editor wakes the page a few times
-// a second rather than at every frame.
-constexpr double kLongestLeadMillis = 100;
-// After the program was busy elsewhere, at most this many frames' worth of
-// passes are owed: the blink must not race to catch up.
-constexpr int kMaxBurstFrames = 2;
-// Reads of the shift flags with no poll between them that count as one pass
-// (a loop that watches the modifiers alone); the editor's loops read the
-// flags twice a pass and poll once.
-constexpr int kShiftReadsPerPass = 8;
-// A sleep this short would cost the page more than the wait gains: the
-// browser's timers come a millisecond late or more.
-constexpr double kShortestSleepMillis = 2;
+constexpr Nanos kLongestWait = std::chrono::milliseconds(100);
+
+Nanos PageNow() { return Nanos(static_cast<int64_t>(emscripten_get_now() * 1e6)); }
 
 uint32_t MapToRgba(const void*, uint8_t red, uint8_t green, uint8_t blue) {
   // The canvas's bytes are red, green, blue, alpha in memory order.
@@ -49,152 +40,126 @@ uint32_t MapToRgba(const void*, uint8_t red, uint8_t green, uint8_t blue) {
 }
 
 // The program's one thread is the page's: whenever the program looks at the
-// keyboard, the host paces it and now and then sleeps, which gives the
-// browser its thread back to run the page's events (the key handlers below
-// come in then) and to show the canvas.
-//
-// Pacing: passes are given out at the pass rate from a budget kept against
-// the clock. When the program has had the passes it is owed, a changed
-// picture is drawn (once a frame at most) and the page sleeps until more
-// are owed or a key comes. While the passes change nothing, the program
-// runs ahead of the clock, a frame's passes at a time, up to
-// kLongestLeadMillis; the first changed picture waits for its time.
+// keyboard, the host paces it as the window does (PassPacer says how) and,
+// where the window sleeps, sleeps too, which gives the browser its thread
+// back to run the page's events (the key handlers below come in then) and
+// to show the canvas. The canvas shows whatever was drawn into it at once,
+// so a present draws the changed rectangles and that is all.
 class PageHost final : public platform::Host {
  public:
   explicit PageHost(int passRate)
-      : passRate_(passRate > 0 ? passRate : 2000),
-        maxBurst_(std::max<int64_t>(1, static_cast<int64_t>(passRate_ * kMaxBurstFrames * kFrameMillis / 1000))),
-        pixels_(std::make_unique<uint8_t[]>(kFramePixels * 4)),
-        presenter_(std::make_unique<PresenterState>()) {
+      : pixels_(std::make_unique<uint8_t[]>(kFramePixels * 4)),
+        presenter_(std::make_unique<PresenterState>()),
+        pacer_(PageNow, PassPacer::Settings{.passRate = passRate}) {
     target_.pixels = pixels_.get();
     target_.pitch = kFrameWidth * 4;
     target_.width = kFrameWidth;
     target_.height = kFrameHeight;
     target_.bytesPerPixel = 4;
-    RestartPassClock(Now());
   }
 
   void BeforeShiftRead() override {
-    if (owed_ == 0) Refill();
-    if (++shiftReads_ < kShiftReadsPerPass) return;
-    shiftReads_ = 0;
-    TakePass();
+    if (!pacer_.PassOwed()) Refill();
   }
 
   void BeforePoll() override {
-    shiftReads_ = 0;
-    if (owed_ == 0) Refill();
-    TakePass();
+    if (!pacer_.PassOwed()) Refill();
+    pacer_.TakePass();
   }
 
   void WaitForInput() override {
-    Present(Now());
-    Sleep(kLongestWaitMillis);
+    Nanos deadline = PageNow() + kLongestWait;
+    if (pacer_.PresentDue())
+      PresentIfDue();
+    else  // presented in this refresh already: a later change shows at the next
+      deadline = std::min(deadline, pacer_.NextRefresh());
+    SleepUntil(deadline);
     // The time spent waiting owes the program no passes.
-    RestartPassClock(Now());
+    pacer_.Restart();
   }
 
   void AfterFileWritten() override { page_store_folder(); }
 
   // From the page's key handlers, while the program sleeps.
   KeyInput& keys() { return keys_; }
-  void KeyCame() {
+  void KeyCame(bool press) {
     keyCame_ = true;
-    // What a key does is drawn at once.
-    lastDraw_ = -kFrameMillis;
+    if (press) pacer_.KeyTaken();
   }
 
  private:
-  static double Now() { return emscripten_get_now(); }
-
-  void TakePass() {
-    if (owed_ > 0) --owed_;
-  }
-
-  int64_t PassesDue(double until) const {
-    return static_cast<int64_t>(std::floor((until - clockStart_) * passRate_ / 1000));
-  }
-
-  void RestartPassClock(double now) {
-    clockStart_ = now;
-    counted_ = 0;
-    owed_ = 1;
-    aheadTo_ = now;
-  }
-
+  // Sleeps, presents and takes in events until the program is owed a pass
+  // again.
   void Refill() {
+    using Kind = PassPacer::Step::Kind;
     for (;;) {
-      double now = Now();
-      double until = std::max(now, aheadTo_);
-      int64_t due = PassesDue(until);
-      if (due - counted_ > maxBurst_) counted_ = due - maxBurst_;
-      if (due > counted_) {
-        owed_ = due - counted_;
-        counted_ = due;
-        // A program whose passes are slower than the pass rate is owed
-        // passes at every look: it still lets the page draw and take its
-        // events once a frame.
-        if (now - lastSleep_ >= kFrameMillis) {
-          Present(now);
-          if (Sleep(0)) RestartPassClock(Now());
-        }
-        return;
+      PassPacer::Step step = pacer_.Next([this] {
+        return ShowsChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries());
+      });
+      switch (step.kind) {
+        case Kind::Run: return;
+        case Kind::LookThenRun:
+          PresentIfDue();
+          // The page's events come in only while the program sleeps, and
+          // even the shortest sleep costs the browser a timer: only a
+          // program that has not slept for a refresh gives way for them.
+          if (PageNow() - lastSleepEnd_ < pacer_.RefreshPeriod())
+            pacer_.EventsTaken();
+          else if (SleepUntil(PageNow()))
+            pacer_.Restart();
+          return;
+        case Kind::Present:
+          if (Present()) {
+            pacer_.Presented();
+            continue;
+          }
+          break;  // nothing to draw
+        case Kind::Sleep: break;
       }
-      double wake;
-      if (ShowsChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries())) {
-        wake = std::max(until, lastDraw_ + kFrameMillis);  // the picture's time, or the next frame's
-        if (wake - now < kShortestSleepMillis) {
-          Present(now);
-          continue;
-        }
-      } else if (until + kFrameMillis - now <= kLongestLeadMillis) {
-        aheadTo_ = until + kFrameMillis;
-        continue;
-      } else {
-        wake = until;  // the lead is used up
-      }
-      if (Sleep(wake - now)) {
+      if (SleepUntil(step.until)) {
         // The program takes the key now, not once the clock has caught up.
-        RestartPassClock(Now());
+        pacer_.Restart();
         return;
       }
     }
   }
 
-  // True when a key came meanwhile.
-  bool Sleep(double ms) {
+  // Gives the browser its thread until `deadline` or a key, whichever comes
+  // first; true when a key came.
+  bool SleepUntil(Nanos deadline) {
     keyCame_ = false;
+    // The browser's timers count whole milliseconds and may cut a fraction
+    // off: rounded up, the page wakes once, at the deadline or after it.
+    double ms = std::ceil(std::chrono::duration<double, std::milli>(deadline - PageNow()).count());
     page_sleep(std::max(0.0, ms));
-    lastSleep_ = Now();
+    lastSleepEnd_ = PageNow();
+    pacer_.EventsTaken();
     return keyCame_;
   }
 
-  void Present(double now) {
+  void PresentIfDue() {
+    if (pacer_.PresentDue() && Present()) pacer_.Presented();
+  }
+
+  // Draws what changed; false when nothing did.
+  bool Present() {
     PresentChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries(), MapToRgba, nullptr, target_,
                    changed_);
     for (int i = 0; i < changed_.count; ++i) {
       const FrameRect& r = changed_.rects[i];
       page_draw(pixels_.get(), r.x, r.y, r.w, r.h);
     }
-    if (changed_.count > 0) lastDraw_ = now;
+    return changed_.count > 0;
   }
 
-  const int passRate_;
-  const int64_t maxBurst_;
   std::unique_ptr<uint8_t[]> pixels_;
   std::unique_ptr<PresenterState> presenter_;
   PixelTarget target_;
   ChangedRects changed_;
+  PassPacer pacer_;
   KeyInput keys_;
   bool keyCame_ = false;
-
-  double clockStart_ = 0;
-  int64_t counted_ = 0;  // passes given out since clockStart_
-  int64_t owed_ = 0;     // passes the program may still run before the next look at the clock
-  int shiftReads_ = 0;   // reads of the shift flags since the last poll
-  double aheadTo_ = 0;   // the time the program has run ahead to
-  double lastDraw_ = -kFrameMillis;
-  double lastSleep_ = 0;
+  Nanos lastSleepEnd_{};
 };
 
 PageHost* running = nullptr;
@@ -234,7 +199,7 @@ EMSCRIPTEN_KEEPALIVE int page_key_down(const char* code, int text, int repeat) {
   } else {
     keys.OtherKeyDown();
   }
-  frontend::running->KeyCame();
+  frontend::running->KeyCame(true);
   return key.has_value();
 }
 
@@ -242,7 +207,7 @@ EMSCRIPTEN_KEEPALIVE int page_key_up(const char* code) {
   auto key = frontend::PcKeyForCode(code);
   if (frontend::running == nullptr) return key.has_value();
   if (key) frontend::running->keys().KeyUp(*key);
-  frontend::running->KeyCame();
+  frontend::running->KeyCame(false);
   return key.has_value();
 }
 
@@ -252,7 +217,7 @@ EMSCRIPTEN_KEEPALIVE int page_unsaved_work() { return frontend::running != nullp
 EMSCRIPTEN_KEEPALIVE void page_focus_lost() {
   if (frontend::running == nullptr) return;
   frontend::running->keys().FocusLost();
-  frontend::running->KeyCame();
+  frontend::running->KeyCame(false);
 }
 
 }  // extern "C"

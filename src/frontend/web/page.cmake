@@ -3,7 +3,7 @@
 set(PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 
 add_executable(sprite16_page src/web_main.cpp src/frontend/web.cpp)
-target_link_libraries(sprite16_page PRIVATE sprite16_presenter sprite16_keys sprite16_core)
+target_link_libraries(sprite16_page PRIVATE sprite16_presenter sprite16_pacer sprite16_keys sprite16_core)
 set_target_properties(sprite16_page PROPERTIES OUTPUT_NAME sprite16 SUFFIX ".js"
                                                RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR})
 target_link_options(sprite16_page PRIVATE
