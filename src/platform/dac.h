@@ -25,6 +25,10 @@ const uint8_t* Entries();
 // Counts every change of an entry; front ends compare it to notice changes.
 uint32_t Generation();
 
+// A 6-bit component as an 8-bit intensity, rounded: how every picture the
+// program writes shows the DAC's colours.
+inline constexpr uint8_t Expand6To8(uint8_t c) { return static_cast<uint8_t>((c * 255 + 31) / 63); }
+
 // The palette that setting mode 19 loads.
 const uint8_t* DefaultPalette();
 void LoadDefaultPalette();
