@@ -50,6 +50,7 @@ std::string MakePng(const PngSpec& spec) {
     throw std::runtime_error("libpng cannot write the test picture");
   }
   png_set_write_fn(png, &out, Append, Flush);
+  png_set_check_for_invalid_index(png, 0);  // the tests make broken files too
   png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
                spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
