@@ -6,8 +6,7 @@
 #include "tools/bank_file.h"
 #include "tools/commands.h"
 #include "tools/palette_source.h"
-#include "tools/png_codec.h"
-#include "tools/sprite_sheet.h"
+#include "tools/png_import.h"
 #include "tools/tool_output.h"
 
 namespace tools {
@@ -39,9 +38,7 @@ bool EncodeBank(const ExportOptions& options, const Palette6& palette, Sheet& sh
   }
   if (bank.longerThanBank())
     std::cerr << "sprite16 export: " << sheet.bank << " is longer than a bank; its first 254 sprites are taken, as the editor loads it\n";
-  std::vector<uint8_t> pixels = SheetOfSprites(first, layout);
-  IndexedPicture picture{pixels.data(), layout.width(), layout.height(), &palette, options.transparent, SheetNote(layout)};
-  if (!EncodeIndexedPng(picture, sheet.png, error)) return Fail(kCommand, sheet.bank + ": " + error), false;
+  if (!PngOfSprites(first, layout, palette, options.transparent, sheet.png, error)) return Fail(kCommand, sheet.bank + ": " + error), false;
   return true;
 }
 

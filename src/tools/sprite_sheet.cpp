@@ -1,68 +1,70 @@
 #include "tools/sprite_sheet.h"
 
 #include <charconv>
-#include <cstring>
 
 namespace tools {
 
 namespace {
 
-// Calls visit(cellPixel, sheetOffset) for every pixel of the sheet that
-// cell `s` covers: cellPixel the byte of the sprite (y * 16 + x).
-template <typename Visit>
-void ForEachPixelOfCell(const SheetLayout& layout, int s, Visit visit) {
-  const size_t width = layout.width();
-  const int side = SpriteSide * layout.scale;
-  const size_t left = static_cast<size_t>(s % layout.columns) * side;
-  const size_t top = static_cast<size_t>(s / layout.columns) * side;
-  for (int py = 0; py < side; ++py)
-    for (int px = 0; px < side; ++px)
-      visit((py / layout.scale) * SpriteSide + px / layout.scale, (top + py) * width + left + px);
+// The sheet's first pixel of cell `s`.
+size_t CellOrigin(const SheetLayout& layout, int s) {
+  const size_t side = static_cast<size_t>(SpriteSide) * layout.scale;
+  return (s / layout.columns) * side * layout.width() + (s % layout.columns) * side;
+}
+
+std::string Where(const SheetLayout& layout, size_t at) {
+  return "pixel (" + std::to_string(at % layout.width()) + ", " + std::to_string(at / layout.width()) + ")";
 }
 
 }  // namespace
 
 std::vector<uint8_t> SheetOfSprites(const uint8_t* sprites, const SheetLayout& layout) {
-  std::vector<uint8_t> pixels(static_cast<size_t>(layout.width()) * layout.height(), 0);
+  const size_t width = layout.width();
+  const int scale = layout.scale;
+  std::vector<uint8_t> pixels(width * layout.height(), 0);
   for (int s = 0; s < layout.sprites; ++s) {
     const uint8_t* sprite = sprites + static_cast<size_t>(s) * SpriteBytes;
-    ForEachPixelOfCell(layout, s, [&](int p, size_t at) { pixels[at] = sprite[p]; });
+    uint8_t* cell = pixels.data() + CellOrigin(layout, s);
+    for (int y = 0; y < SpriteSide * scale; ++y) {
+      const uint8_t* from = sprite + (y / scale) * SpriteSide;
+      uint8_t* to = cell + y * width;
+      for (int x = 0; x < SpriteSide * scale; ++x) to[x] = from[x / scale];
+    }
   }
   return pixels;
 }
 
 bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetLayout& layout, std::vector<uint8_t>& sprites,
                     std::string& error) {
-  const int width = layout.width();
+  const size_t width = layout.width();
+  const int scale = layout.scale;
   sprites.assign(static_cast<size_t>(layout.sprites) * SpriteBytes, 0);
-  const int cells = layout.rows() * layout.columns;
-  for (int s = 0; s < cells; ++s) {
-    bool used = s < layout.sprites;
-    uint8_t* sprite = used ? sprites.data() + static_cast<size_t>(s) * SpriteBytes : nullptr;
-    std::vector<bool> seen(used ? SpriteBytes : 0, false);
-    bool ok = true;
-    size_t bad = 0;
-    ForEachPixelOfCell(layout, s, [&](int p, size_t at) {
-      if (!ok) return;
-      uint8_t index = pixels[at];
-      if (!used) {
-        ok = index == 0;
-      } else if (!seen[p]) {
-        seen[p] = true;
-        sprite[p] = index;
-      } else {
-        ok = sprite[p] == index;
+  // The first pixel that is not `wanted` in the scale x scale block at
+  // `block`, or none.
+  auto differs = [&](size_t block, uint8_t wanted) -> std::optional<size_t> {
+    for (int dy = 0; dy < scale; ++dy)
+      for (int dx = 0; dx < scale; ++dx)
+        if (pixels[block + dy * width + dx] != wanted) return block + dy * width + dx;
+    return std::nullopt;
+  };
+  for (int s = 0; s < layout.rows() * layout.columns; ++s) {
+    const size_t origin = CellOrigin(layout, s);
+    const bool used = s < layout.sprites;
+    for (int y = 0; y < SpriteSide; ++y)
+      for (int x = 0; x < SpriteSide; ++x) {
+        const size_t block = origin + static_cast<size_t>(y) * scale * width + static_cast<size_t>(x) * scale;
+        // A sprite's pixel is its block's first; a cell past the sprites
+        // holds index 0.
+        const uint8_t wanted = used ? pixels[block] : 0;
+        if (used) sprites[static_cast<size_t>(s) * SpriteBytes + y * SpriteSide + x] = wanted;
+        if (std::optional<size_t> at = scale > 1 || !used ? differs(block, wanted) : std::nullopt) {
+          error = used ? Where(layout, *at) + " differs from the rest of its " + std::to_string(scale) + "x" +
+                             std::to_string(scale) + " block of the scaled sheet"
+                       : Where(layout, *at) + " is drawn in cell " + std::to_string(s) + ", past the sheet's " +
+                             std::to_string(layout.sprites) + " sprites";
+          return false;
+        }
       }
-      if (!ok) bad = at;
-    });
-    if (!ok) {
-      std::string where = "pixel (" + std::to_string(bad % width) + ", " + std::to_string(bad / width) + ")";
-      error = used ? where + " differs from the rest of its " + std::to_string(layout.scale) + "x" +
-                         std::to_string(layout.scale) + " block of the scaled sheet"
-                   : where + " is drawn in cell " + std::to_string(s) + ", past the sheet's " +
-                         std::to_string(layout.sprites) + " sprites";
-      return false;
-    }
   }
   return true;
 }
