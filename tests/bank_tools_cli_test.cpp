@@ -2,6 +2,8 @@
 // the editor started with a bank.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <map>
 #include <random>
 #include <string>
@@ -400,6 +402,21 @@ TEST_F(BankTools, PaletteWritesEachFormFromTheEditorsPaletteOrAFile) {
   ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_NE(o.out.find("2 of 768 components rounded"), std::string::npos) << o.out;
   EXPECT_TRUE(dir_.ReadFile("near.pal") == std::string(768, '\0'));
+}
+
+TEST_F(BankTools, TheToolsLoadNoWindowLibrary) {
+  dir_.WriteFile("b.dat", std::string(512, '\x01'));
+  // The dynamic loader names every library it loads.
+  setenv("LD_DEBUG", "files", 1);
+  Outcome info = Run({"info", "b.dat"});
+  Outcome exported = Run({"export", "b.dat", "-o", "b.png"});
+  unsetenv("LD_DEBUG");
+  ASSERT_EQ(info.exitCode, 0);
+  ASSERT_EQ(exported.exitCode, 0);
+  for (const Outcome* o : {&info, &exported}) {
+    EXPECT_NE(o->err.find("libpng"), std::string::npos) << "no trace of the loader";
+    EXPECT_EQ(o->err.find("SDL"), std::string::npos) << "SDL was loaded";
+  }
 }
 
 TEST_F(BankTools, TheEditorStartedWithABankShowsItInTheFirstShot) {
