@@ -25,8 +25,9 @@ time; --dir /dev/shm (a RAM file system, where it costs nothing) shows the
 rest.
 
 With --no-window it also times `--version` of the given sprite16 and of
-one built without the window front end (-DSPRITE16_WINDOW=OFF), which
-shows what loading SDL costs each command.
+one built without the window front end (-DSPRITE16_WINDOW=OFF): the
+window's SDL is bound only when the window opens, so the two should start
+alike.
 """
 import argparse
 import os
@@ -96,7 +97,7 @@ def main():
             with_sdl = statistics.median(version[0])
             without = statistics.median(version[1])
             print(f"--version: {with_sdl:.2f} ms with the window front end, {without:.2f} ms without "
-                  f"({with_sdl - without:.2f} ms of loading SDL and its libraries)")
+                  f"(ratio {with_sdl / without:.2f})")
     finally:
         shutil.rmtree(work)
 

@@ -414,7 +414,7 @@ TEST_F(BankTools, TheToolsLoadNoWindowLibrary) {
   ASSERT_EQ(info.exitCode, 0);
   ASSERT_EQ(exported.exitCode, 0);
   for (const Outcome* o : {&info, &exported}) {
-    EXPECT_NE(o->err.find("libpng"), std::string::npos) << "no trace of the loader";
+    EXPECT_NE(o->err.find("libc.so"), std::string::npos) << "no trace of the loader";
     EXPECT_EQ(o->err.find("SDL"), std::string::npos) << "SDL was loaded";
   }
 }
