@@ -29,18 +29,18 @@ ToolCommands::ToolCommands(CLI::App& cli) : cli_(cli) {
   export_->add_option("BANK.dat", exportOptions_.banks, "The banks (sprites 0..lastSlot, as the editor loads them)")
       ->required()
       ->check(CLI::ExistingFile);
-  export_->add_option("-o", exportOptions_.output, "The PNG to write, or for one PNG a bank (BANK.png) a directory")
+  export_->add_option("-o", exportOptions_.output, "The PNG to write; or a directory, for one PNG a bank named after it (DIR/BANK.png)")
       ->required();
   export_->add_option("--columns", exportOptions_.columns, "Sprites across the sheet (default 16)")
       ->check(CLI::Range(1, 254));
   export_->add_option("--sprite", exportOptions_.sprite, "Write only sprite N, 16x16")->check(CLI::Range(0, 253));
-  export_->add_option("--scale", exportOptions_.scale, "Enlarge by N whole pixels (1..16, default 1)")
+  export_->add_option("--scale", exportOptions_.scale, "Enlarge by N whole pixels (default 1)")
       ->check(CLI::Range(1, 16));
   export_->add_option("--palette", exportOptions_.palette, kPaletteHelp)->check(CLI::ExistingFile);
   export_->add_option("--transparent", exportOptions_.transparent, "Make colour INDEX see-through (a tRNS chunk)")
       ->check(CLI::Range(0, 255));
   export_->footer(
-      "The sheet records its sprite count and columns in a text chunk, so that import gives back exactly the bank.");
+      "The sheet records its sprite count, columns and scale in a text chunk, so that import gives back exactly the bank.");
 
   import_ = cli.add_subcommand("import", "Make a bank of a PNG sheet of 16x16 sprites");
   import_->add_option("IN.png", importOptions_.input, "The PNG: width and height whole multiples of 16, at most 254 cells")
