@@ -149,32 +149,32 @@ TEST_F(BankTools, OneSpriteScaledAndSeveralBanksIntoADirectory) {
 TEST_F(BankTools, AnIndexedPngOfAnotherProgramGivesItsIndicesAsTheyAre) {
   // Two sprites side by side, 4-bit, with a palette of its own of 16
   // colours that the import does not remap.
-  PngSpec spec;
-  spec.width = 32;
-  spec.bitDepth = 4;
-  for (int i = 0; i < 16; ++i) spec.palette.insert(spec.palette.end(), {uint8_t(i * 16), uint8_t(255 - i), 9});
+  PngRecipe recipe;
+  recipe.width = 32;
+  recipe.bitDepth = 4;
+  for (int i = 0; i < 16; ++i) recipe.palette.insert(recipe.palette.end(), {uint8_t(i * 16), uint8_t(255 - i), 9});
   std::string expected(512, '\0');
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 32; x += 2) {
       uint8_t left = (x * 3 + y) % 16, right = (x * 5 + y * 7 + 1) % 16;
-      spec.pixels.push_back(static_cast<uint8_t>(left << 4 | right));
+      recipe.pixels.push_back(static_cast<uint8_t>(left << 4 | right));
       expected[(x / 16) * 256 + y * 16 + x % 16] = static_cast<char>(left);
       expected[(x / 16) * 256 + y * 16 + x % 16 + 1] = static_cast<char>(right);
     }
-  dir_.WriteFile("other.png", MakePng(spec));
+  dir_.WriteFile("other.png", MakePng(recipe));
   ExpectDone({"import", "other.png", "-o", "other.dat"});
   EXPECT_TRUE(dir_.ReadFile("other.dat") == expected);
 }
 
 // An RGB(A) sprite whose pixel i has the display's colour of entry i.
-PngSpec TrueColourSprite(bool alpha) {
-  PngSpec spec;
-  spec.colourType = alpha ? 6 : 2;
+PngRecipe TrueColourSprite(bool alpha) {
+  PngRecipe recipe;
+  recipe.colourType = alpha ? 6 : 2;
   for (int i = 0; i < 256; ++i) {
-    for (int k = 0; k < 3; ++k) spec.pixels.push_back(Expand6To8(Vga()[3 * i + k]));
-    if (alpha) spec.pixels.push_back(255);
+    for (int k = 0; k < 3; ++k) recipe.pixels.push_back(Expand6To8(Vga()[3 * i + k]));
+    if (alpha) recipe.pixels.push_back(255);
   }
-  return spec;
+  return recipe;
 }
 
 // The lowest entry of the display palette with the colour of entry i.
@@ -184,15 +184,15 @@ uint8_t FirstWithColourOf(int i) {
 }
 
 TEST_F(BankTools, ATrueColourPngMustUseThePaletteUnlessNearestIsAsked) {
-  PngSpec spec = TrueColourSprite(true);
+  PngRecipe recipe = TrueColourSprite(true);
   std::string expected(256, '\0');
   for (int i = 0; i < 256; ++i) expected[i] = static_cast<char>(FirstWithColourOf(i));
   // Pixel (3, 2) fully transparent; pixel (5, 9) a colour of no entry.
-  spec.pixels[4 * (2 * 16 + 3) + 3] = 0;
+  recipe.pixels[4 * (2 * 16 + 3) + 3] = 0;
   expected[2 * 16 + 3] = 7;
   const uint8_t foreign[3] = {0x12, 0x34, 0x56};
-  std::copy(foreign, foreign + 3, spec.pixels.begin() + 4 * (9 * 16 + 5));
-  dir_.WriteFile("rgb.png", MakePng(spec));
+  std::copy(foreign, foreign + 3, recipe.pixels.begin() + 4 * (9 * 16 + 5));
+  dir_.WriteFile("rgb.png", MakePng(recipe));
 
   ExpectRefused({"import", "rgb.png", "-o", "rgb.dat", "--transparent", "7"}, "pixel (5, 9) is #123456");
   ExpectDone({"import", "rgb.png", "-o", "rgb.dat", "--transparent", "7", "--nearest"});
@@ -207,7 +207,7 @@ TEST_F(BankTools, ATrueColourPngMustUseThePaletteUnlessNearestIsAsked) {
   EXPECT_TRUE(dir_.ReadFile("rgb.dat") == expected);
 
   // Grey: entries 16..31 of the display palette are greys.
-  PngSpec grey;
+  PngRecipe grey;
   grey.colourType = 0;
   for (int i = 0; i < 256; ++i) grey.pixels.push_back(Expand6To8(Vga()[3 * (16 + i % 16)]));
   dir_.WriteFile("grey.png", MakePng(grey));
@@ -220,17 +220,18 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
   dir_.WriteFile("b.dat", RandomBytes(20 * 256, 4));
   ASSERT_EQ(Run({"export", "b.dat", "-o", "good.png"}).exitCode, 0);
   const std::string good = dir_.ReadFile("good.png");
-  PngSpec indexed;
+  PngRecipe indexed;
   indexed.palette.assign(3 * 256, 0);
   indexed.pixels.assign(256, 1);
-  auto spec = [&](auto change) {
-    PngSpec s = indexed;
+  // The PNG of `indexed` with one change.
+  auto variant = [&](auto change) {
+    PngRecipe s = indexed;
     change(s);
     return MakePng(s);
   };
   std::string corrupt = good;
   corrupt[ChunkData(good, "IDAT") + 10] ^= 0x55;
-  std::string lyingNote = spec([](PngSpec& s) {
+  std::string lyingNote = variant([](PngRecipe& s) {
     s.width = 256;
     s.pixels.assign(256 * 16, 0);
     s.pixels[40] = 3;  // in cell 2
@@ -246,29 +247,29 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
   };
   const Case cases[] = {
       {"huge.png", WithHeaderSize(MakePng(indexed), 100000, 100000), "100000x100000", {}},
-      {"deep.png", spec([](PngSpec& s) {
+      {"deep.png", variant([](PngRecipe& s) {
          s.colourType = 0;
          s.bitDepth = 16;
          s.palette.clear();
          s.pixels.assign(512, 0);
        }),
        "16-bit", {}},
-      {"laced.png", spec([](PngSpec& s) { s.interlaced = true; }), "interlaced", {}},
-      {"odd.png", spec([](PngSpec& s) {
+      {"laced.png", variant([](PngRecipe& s) { s.interlaced = true; }), "interlaced", {}},
+      {"odd.png", variant([](PngRecipe& s) {
          s.width = 20;
          s.pixels.assign(20 * 16, 0);
        }),
        "multiples of 16", {}},
-      {"wide.png", spec([](PngSpec& s) {
+      {"wide.png", variant([](PngRecipe& s) {
          s.width = 16 * 255;
          s.pixels.assign(16 * 255 * 16, 0);
        }),
        "at most 254", {}},
       {"lie.png", lyingNote, "cell 2, past the sheet's 2 sprites", {}},
-      {"misfit.png", spec([](PngSpec& s) { s.texts = {{"sprite16", "sprites=40 columns=16 scale=1"}}; }),
+      {"misfit.png", variant([](PngRecipe& s) { s.texts = {{"sprite16", "sprites=40 columns=16 scale=1"}}; }),
        "does not fit", {}},
-      {"garbled.png", spec([](PngSpec& s) { s.texts = {{"sprite16", "forty"}}; }), "not a sheet layout", {}},
-      {"beyond.png", spec([](PngSpec& s) { s.palette.assign(3 * 4, 0); s.pixels[17] = 9; }),
+      {"garbled.png", variant([](PngRecipe& s) { s.texts = {{"sprite16", "forty"}}; }), "not a sheet layout", {}},
+      {"beyond.png", variant([](PngRecipe& s) { s.palette.assign(3 * 4, 0); s.pixels[17] = 9; }),
        "pixel (1, 1) has index 9", {}},
       {"short.png", good.substr(0, good.size() / 2), "damaged or incomplete", {}},
       {"noend.png", good.substr(0, good.size() - 12), "damaged or incomplete", {}},

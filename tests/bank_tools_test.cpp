@@ -233,10 +233,10 @@ TEST(PngCodec, AnIndexedSheetReadsBackWithItsIndicesTransparencyAndNote) {
 }
 
 TEST(PngCodec, TheHeaderIsJudgedBeforeThePixelsAreRead) {
-  testing_support::PngSpec spec;
-  spec.palette.assign(3 * 16, 0);
-  spec.pixels.assign(16 * 16, 1);
-  std::string huge = testing_support::WithHeaderSize(testing_support::MakePng(spec), 100000, 100000);
+  testing_support::PngRecipe recipe;
+  recipe.palette.assign(3 * 16, 0);
+  recipe.pixels.assign(16 * 16, 1);
+  std::string huge = testing_support::WithHeaderSize(testing_support::MakePng(recipe), 100000, 100000);
   DecodedPng decoded;
   std::string error;
   bool asked = false;

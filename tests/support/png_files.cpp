@@ -41,7 +41,7 @@ int Channels(int colourType) {
 
 }  // namespace
 
-std::string MakePng(const PngSpec& spec) {
+std::string MakePng(const PngRecipe& recipe) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -51,24 +51,24 @@ std::string MakePng(const PngSpec& spec) {
   }
   png_set_write_fn(png, &out, Append, Flush);
   png_set_check_for_invalid_index(png, 0);  // the tests make broken files too
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, recipe.width, recipe.height, recipe.bitDepth, recipe.colourType,
+               recipe.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> colours;
-  for (size_t i = 0; i + 2 < spec.palette.size(); i += 3)
-    colours.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+  for (size_t i = 0; i + 2 < recipe.palette.size(); i += 3)
+    colours.push_back(png_color{recipe.palette[i], recipe.palette[i + 1], recipe.palette[i + 2]});
   if (!colours.empty()) png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
-  std::vector<png_text> texts(spec.texts.size());
+  std::vector<png_text> texts(recipe.texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     texts[i].compression = PNG_TEXT_COMPRESSION_NONE;
-    texts[i].key = const_cast<char*>(spec.texts[i].first.c_str());
-    texts[i].text = const_cast<char*>(spec.texts[i].second.c_str());
+    texts[i].key = const_cast<char*>(recipe.texts[i].first.c_str());
+    texts[i].text = const_cast<char*>(recipe.texts[i].second.c_str());
   }
   if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
-  size_t rowBytes = (static_cast<size_t>(spec.width) * Channels(spec.colourType) * spec.bitDepth + 7) / 8;
-  if (spec.pixels.size() != rowBytes * spec.height) throw std::runtime_error("test picture of the wrong size");
-  std::vector<png_bytep> rows(spec.height);
-  for (int y = 0; y < spec.height; ++y) rows[y] = const_cast<png_bytep>(spec.pixels.data() + y * rowBytes);
+  size_t rowBytes = (static_cast<size_t>(recipe.width) * Channels(recipe.colourType) * recipe.bitDepth + 7) / 8;
+  if (recipe.pixels.size() != rowBytes * recipe.height) throw std::runtime_error("test picture of the wrong size");
+  std::vector<png_bytep> rows(recipe.height);
+  for (int y = 0; y < recipe.height; ++y) rows[y] = const_cast<png_bytep>(recipe.pixels.data() + y * rowBytes);
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, info);

@@ -9,7 +9,7 @@
 
 namespace testing_support {
 
-struct PngSpec {
+struct PngRecipe {
   int width = 16, height = 16;
   int colourType = 3;  // PNG_COLOR_TYPE_*: 0 grey, 2 RGB, 3 indexed, 4 grey+alpha, 6 RGBA
   int bitDepth = 8;
@@ -19,8 +19,8 @@ struct PngSpec {
   std::vector<std::pair<std::string, std::string>> texts;  // tEXt chunks
 };
 
-// The PNG file of `spec`, written by libpng.
-std::string MakePng(const PngSpec& spec);
+// The PNG file of `recipe`, written by libpng.
+std::string MakePng(const PngRecipe& recipe);
 
 // The file with the width and height of its header changed (and the
 // header's CRC made right again).
