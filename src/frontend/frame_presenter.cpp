@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "frontend/dac_rgb.h"
+#include "frontend/png_shot.h"
 
 namespace frontend {
 
