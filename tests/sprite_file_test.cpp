@@ -256,14 +256,14 @@ INSTANTIATE_TEST_SUITE_P(
     EveryStep, SaveFault,
     ::testing::Values(SaveFaultCase{Op::Create, 1, false, false}, SaveFaultCase{Op::Write, 1, false, false},
                       SaveFaultCase{Op::Commit, 1, false, false}, SaveFaultCase{Op::Link, 1, false, false},
-                      SaveFaultCase{Op::Close, 1, false, false},
+                      // Closing a complete file that is already in place decides nothing.
+                      SaveFaultCase{Op::Close, 1, false, true},
                       // Beside the old file fails, in place succeeds.
                       SaveFaultCase{Op::Create, 1, true, true}, SaveFaultCase{Op::Write, 1, true, true},
                       SaveFaultCase{Op::Commit, 1, true, true}, SaveFaultCase{Op::Link, 1, true, true},
                       SaveFaultCase{Op::Close, 1, true, true}, SaveFaultCase{Op::Rename, 1, true, true},
                       // Both fail: the old contents are written back.
-                      SaveFaultCase{Op::Write, 2, true, false}, SaveFaultCase{Op::Commit, 2, true, false},
-                      SaveFaultCase{Op::Close, 2, true, false}),
+                      SaveFaultCase{Op::Write, 2, true, false}, SaveFaultCase{Op::Commit, 2, true, false}),
     [](const auto& info) {
       const SaveFaultCase& c = info.param;
       return OpName(c.op) + std::to_string(c.count) + (c.existing ? "OverAFile" : "New");

@@ -47,9 +47,7 @@ bool PrepareBeside(const std::string& target, const void* bytes, uint32_t size, 
   return false;
 }
 
-// Puts the prepared file in the place of `target` and closes it. An unnamed
-// file is linked in: straight under the target's name when there is none,
-// otherwise under a temporary name for the moment of the rename.
+// Links the unnamed file in under a temporary name.
 bool LinkUnderTemporaryName(NewFile& made, const std::string& target) {
   for (unsigned serial = 0; serial < 1000; ++serial) {
     bool taken = false;
@@ -61,19 +59,22 @@ bool LinkUnderTemporaryName(NewFile& made, const std::string& target) {
   return false;
 }
 
+// Puts the prepared file in the place of `target` and closes it. An unnamed
+// file is linked in: straight under the target's name when there is none,
+// otherwise under a temporary name, renamed over the target at once so that
+// the name exists only for that moment. Its contents are durable already,
+// so once it is in place the close decides nothing.
 bool PutInPlace(NewFile& made, const std::string& target, bool targetExists) {
   if (made.temporary.empty()) {
     bool taken = targetExists;
-    if (!targetExists && LinkUnnamed(made.handle, target, taken)) {
-      if (Close(made.handle)) return true;
-      Remove(target);
-      return false;
-    }
+    bool placed = !targetExists && LinkUnnamed(made.handle, target, taken);
     // A name that appeared meanwhile is replaced like one that was there.
-    if (!taken || !LinkUnderTemporaryName(made, target)) {
-      Close(made.handle);
-      return false;
+    if (!placed && taken && LinkUnderTemporaryName(made, target)) {
+      placed = Rename(made.temporary, target);
+      if (!placed) Remove(made.temporary);
     }
+    Close(made.handle);
+    return placed;
   }
   bool ok = Close(made.handle) && Rename(made.temporary, target);
   if (!ok) Remove(made.temporary);
@@ -152,10 +153,7 @@ NewFileResult WriteNewFile(const std::string& name, const void* bytes, uint32_t 
   Handle file = CreateUnnamed(DirectoryPart(name), unsupported);
   if (file != kNoHandle) {
     ok = WriteDurably(file, bytes, size) && LinkUnnamed(file, name, taken);
-    if (!Close(file) && ok) {
-      Remove(name);
-      ok = false;
-    }
+    Close(file);  // durable and in place already: the close decides nothing
   } else if (unsupported) {
     // A hard link of the complete file, which never replaces a name.
     std::string temporary;
