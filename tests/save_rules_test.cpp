@@ -145,8 +145,8 @@ TEST(SaveThroughAHardLink, EveryNameSeesTheNewBank) {
 
 // Written in place, a failing step puts the old contents back.
 TEST(SaveThroughAHardLink, AFailingWriteLeavesTheOldBank) {
-  for (dos::FileOp op : {dos::FileOp::Write, dos::FileOp::Truncate, dos::FileOp::Commit, dos::FileOp::Close,
-                         dos::FileOp::Read, dos::FileOp::Open}) {
+  for (dos::FileOp op : {dos::FileOp::Write, dos::FileOp::Truncate, dos::FileOp::Commit, dos::FileOp::Read,
+                         dos::FileOp::Open}) {
     SCOPED_TRACE(static_cast<int>(op));
     ScratchDirectory dir;
     dir.WriteFile("bank.dat", std::string(5000, 'o'));

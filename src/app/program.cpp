@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "app/rescue.h"
-
 #include "control/editor.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"

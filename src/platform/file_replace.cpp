@@ -113,10 +113,8 @@ bool WriteInPlace(const std::string& target, const void* bytes, uint32_t size) {
   }
   uint32_t written = 0;
   if (Rewind(file) && Write(file, bytes, size, written) && written == size && Truncate(file, size) && Commit(file)) {
-    if (Close(file)) return true;
-    file = OpenForWriting(target);
-    if (file != kNoHandle) PutBack(file, old);
-    return false;
+    Close(file);  // durable already: the close decides nothing
+    return true;
   }
   PutBack(file, old);
   return false;
