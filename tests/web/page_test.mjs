@@ -59,6 +59,8 @@ class Session {
   look(sight) { this.actions.push({ kind: 'look', sight }); return this; }
   // Runs `act(page)` in the browser; the script says `script` for it.
   other(what, act, script = '') { this.actions.push({ kind: 'other', what, act, script }); return this; }
+  // Ctrl+Break: Pause with Ctrl held.
+  ctrlBreak() { this.actions.push({ kind: 'break' }); return this; }
   // A modifier held for one key, let go once the key has shown what it did.
   with(m, key, sight) { return this.hold(m).tap(key).look(sight).release(m); }
 
@@ -68,6 +70,7 @@ class Session {
       if (a.kind === 'hold') text += `hold ${a.key}\n`;
       else if (a.kind === 'release') text += `release ${a.key}\n`;
       else if (a.kind === 'tap') text += `key ${a.key}\n`;
+      else if (a.kind === 'break') text += 'ctrlbreak\n';
       else if (a.kind === 'other') text += a.script;
     }
     // One idle step lets the program act on a modifier the last step changed.
@@ -89,6 +92,21 @@ function scriptShot(session, count, files) {
   for (const name of readdirSync(dir)) if (name.endsWith('.dat')) written[name] = readFileSync(join(dir, name));
   rmSync(dir, { recursive: true, force: true });
   return { png, written };
+}
+
+// The script runner after the whole session, which ends the program: its
+// exit code, standard error and the files it left.
+function scriptEnd(session, files) {
+  const dir = mkdtempSync(join(scratch, 'script-'));
+  for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
+  let text = session.script(session.actions.length, 'x.png');
+  text = text.slice(0, text.lastIndexOf('idle 1\n'));
+  writeFileSync(join(dir, 'run.txt'), text);
+  const run = spawnSync(sprite16, ['--headless', '--script', 'run.txt'], { cwd: dir, encoding: 'latin1' });
+  const written = {};
+  for (const name of readdirSync(dir)) if (name.endsWith('.dat')) written[name] = readFileSync(join(dir, name));
+  rmSync(dir, { recursive: true, force: true });
+  return { code: run.status, stderr: run.stderr.trimEnd(), written };
 }
 
 const blinksOrCycles = i => (i >= 64 && i <= 79) || (i >= 224 && i <= 254);
@@ -190,6 +208,12 @@ async function addByDropping(page, name, bytes) {
   await page.waitForFunction(n => window.sprite16.stores > n, {}, stores);
 }
 
+async function ctrlBreak(page) {
+  await page.keyboard.down('ControlLeft');
+  await page.keyboard.press('Pause');
+  await page.keyboard.up('ControlLeft');
+}
+
 // Plays the session on the page, comparing every look with the script
 // runner's shot after the same actions; `files` is the folder both start
 // with.
@@ -201,6 +225,7 @@ async function play(page, session, files) {
     if (a.kind === 'hold') await page.keyboard.down(codeOf(a.key));
     else if (a.kind === 'release') await page.keyboard.up(codeOf(a.key));
     else if (a.kind === 'tap') await page.keyboard.press(codeOf(a.key));
+    else if (a.kind === 'break') await ctrlBreak(page);
     else if (a.kind === 'other') await a.act(page);
     if (a.kind !== 'look') continue;
     const { png } = scriptShot(session, i, files);
@@ -395,6 +420,31 @@ test('the page says how the program ended, starts it again and keeps the folder'
   await new Promise(r => setTimeout(r, 300));
   if (await page.evaluate(() => window.sprite16.ended !== null)) throw new Error('the editor did not start again');
   if ((await folder()) !== 'blocks.dat') throw new Error('the folder holds ' + (await folder()));
+});
+
+test('a stopped program keeps the unsaved bank in a rescue file of the folder', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  await addThroughPicker(page, { 'blocks.dat': blocks });
+  const files = { 'blocks.dat': blocks };
+  const s = new Session()
+    .tap('space').with('alt', 'l', 'the file chooser').tap('enter', 'y').look('sprite 0 of blocks.dat')
+    .tap('ins').look('a pixel plotted')
+    .ctrlBreak();
+  await play(page, s, files);
+  const want = scriptEnd(s, files);
+  if (want.code !== 255 || !want.written['rescue01.dat'])
+    throw new Error(`the script runner ended with ${want.code} and kept no rescue file: ${want.stderr}`);
+  await page.waitForFunction(() => window.sprite16.ended !== null, { timeout: 5000 });
+  const ended = await page.evaluate(() => window.sprite16.ended);
+  if (ended.code !== want.code || ended.report !== want.stderr)
+    throw new Error(`the page ended with ${ended.code} and "${ended.report}", not ${want.code} and "${want.stderr}"`);
+  await Promise.all([page.waitForNavigation(), page.click('#restart')]);
+  await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
+  const kept = await page.evaluate(() => Object.fromEntries(
+    FS.readdir('/sprites').filter(n => n.endsWith('.dat')).map(n => [n, btoa(String.fromCharCode(...FS.readFile('/sprites/' + n)))])));
+  if (Object.keys(kept).sort().join() !== 'blocks.dat,rescue01.dat') throw new Error('the folder holds ' + Object.keys(kept));
+  if (!Buffer.from(kept['rescue01.dat'], 'base64').equals(want.written['rescue01.dat']))
+    throw new Error('rescue01.dat differs from the script runner\'s');
 });
 
 // --- Running them. ---
