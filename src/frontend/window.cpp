@@ -13,6 +13,7 @@
 
 #include "frontend/frame_presenter.h"
 #include "frontend/present_trace.h"
+#include "frontend/video_driver.h"
 #include "frontend/window_input.h"
 #include "frontend/x11_connection.h"
 #include "frontend/x11_errors.h"
@@ -175,10 +176,17 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   IgnoreLateWakeupErrors();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+    error = std::string("there is no display (") + SDL_GetError() + ")";
     return false;
   }
   sdlStarted_ = true;
+  // Without a display SDL falls back to a driver that shows nothing; take
+  // that only when asked for it.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver != nullptr && DriverShowsNothing(driver) && !DriverRequested(SDL_getenv("SDL_VIDEODRIVER"), driver)) {
+    error = std::string("there is no display (SDL has only its ") + driver + " video driver)";
+    return false;
+  }
 
   int scale = options.scale > 0 ? options.scale : DefaultScale();
   Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -509,7 +517,8 @@ int RunInWindowWith(const WindowOptions& window, const std::function<int(platfor
   WindowHost host(window.passRate);
   std::string error;
   if (!host.Open(window, error)) {
-    std::fprintf(stderr, "sprite16: cannot open a window: %s; try --headless --script FILE\n", error.c_str());
+    std::fprintf(stderr, "sprite16: cannot open a window: %s; --headless --script FILE runs without one\n",
+                 error.c_str());
     return kNoWindowExitCode;
   }
   return program(host);
