@@ -12,6 +12,7 @@
 #include "screen/video_surface.h"
 #include "sprites/painting_tools.h"
 #include "workspace/bank.h"
+#include "workspace/bank_status.h"
 #include "workspace/state.h"
 
 namespace app {
@@ -29,6 +30,7 @@ void ResetMachine() {
   screen::ResetText();
   screen::ResetPopups();
   editor::ResetState();
+  editor::ResetBankStatus();
   sprites::ResetBank();
   sprites::ResetPaintingTools();
   pickers::ResetClipboard();

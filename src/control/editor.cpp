@@ -16,6 +16,7 @@
 #include "screen/video_surface.h"
 #include "workspace/animation.h"
 #include "workspace/bank.h"
+#include "workspace/bank_status.h"
 #include "workspace/grid.h"
 #include "workspace/state.h"
 
@@ -60,9 +61,12 @@ void StartEditor() {
     screen::ReadDacEntry(static_cast<uint8_t>(i), entry[0], entry[1], entry[2]);
   }
   DrawGridLines();
+  // Set again on purpose, though nothing above changes it: the first picture
+  // is sprite 0 of a one-slot bank whatever the steps before it do.
   SpriteBank.lastSlot = 0;
   RedrawGrid(0);
   DrawPreview(0);
+  MarkBankStored("");
 }
 
 void PollModifiers() {
@@ -85,6 +89,7 @@ void MainLoopPass() {
   if (pen) Plot(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite);
   DispatchCommand(EditorState.keyCode);
   if (pen) Plot(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite);
+  NoteBankChanges();
 }
 
 void MainLoop() {
@@ -92,7 +97,7 @@ void MainLoop() {
 }
 
 void ExitEditor() {
-  if (!screen::ConfirmBox(90, "EXIT SPRITE EDITER - ARE YOU SURE?")) return;
+  if (!screen::ConfirmBox(screen::BoxRow, "EXIT SPRITE EDITER - ARE YOU SURE?")) return;
   ShutDownEditor();
   platform::runtime::EndProgram(ConfirmedExitCode);
 }

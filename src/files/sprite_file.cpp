@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "platform/dos_files.h"
+#include "platform/file_replace.h"
 #include "platform/heap.h"
 #include "screen/popups.h"
 #include "workspace/bank.h"
+#include "workspace/bank_status.h"
 #include "workspace/grid.h"
 #include "workspace/state.h"
 
@@ -67,23 +69,6 @@ bool ReadWhole(dos::Handle file, FileBytes& bytes) {
   return read && closed;
 }
 
-// Writes the image to a new file beside `name`, makes it durable and only
-// then puts it in the place of `name`, so that a failure on the way leaves
-// an old file of that name untouched.
-bool WriteReplacing(const std::string& name, SpriteFile image) {
-  std::string directory = name.substr(0, name.rfind('/') + 1);
-  std::string temporary;
-  dos::Handle file = dos::CreateUnique(directory, temporary);
-  if (file == dos::kNoHandle) return false;
-  uint32_t written = 0;
-  bool ok = dos::KeepPermissionsOf(name, file) && dos::Write(file, image.bytes, image.size, written) &&
-            written == image.size && dos::Commit(file);
-  ok = dos::Close(file) && ok;
-  ok = ok && dos::Rename(temporary, name);
-  if (!ok) dos::Remove(temporary);
-  return ok;
-}
-
 }  // namespace
 
 SpriteFile SpriteFileOfBank() {
@@ -108,6 +93,7 @@ void LoadSpriteFile(const std::string& name) {
   std::memcpy(SpriteBank.slots, bytes.block, bytes.size);
   SpriteBank.lastSlot = static_cast<uint8_t>(bytes.size < sprites::SpriteBytes ? 0 : bytes.size / sprites::SpriteBytes - 1);
   editor::EditorState.currentSprite = 0;
+  editor::MarkBankStored(name);
   editor::DrawPreview(0);
   editor::RedrawGrid(0);
 }
@@ -115,7 +101,10 @@ void LoadSpriteFile(const std::string& name) {
 void SaveSpriteFile(const std::string& name) {
   if (NoName(name)) return;
   if (!screen::ConfirmBox(kBoxY, SaveQuestion(name))) return;
-  if (dos::ExistsUnwritable(name) || !WriteReplacing(name, SpriteFileOfBank()))
+  SpriteFile image = SpriteFileOfBank();
+  if (dos::ReplaceFileContents(name, image.bytes, image.size))
+    editor::MarkBankStored(name);
+  else
     screen::ErrorBox(kBoxY, kCannotWrite);
 }
 

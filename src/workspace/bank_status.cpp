@@ -1,0 +1,42 @@
+#include "workspace/bank_status.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "workspace/bank.h"
+
+namespace editor {
+
+BankStatusT BankStatus;
+
+namespace {
+
+// The file image last recorded. Kept in the program's own memory, not in
+// the heap of the PC the editor runs on, whose size the editor's blocks
+// were laid out for.
+std::vector<uint8_t> Stored;
+
+uint32_t ImageBytes() { return (uint32_t{sprites::SpriteBank.lastSlot} + 1) * sprites::SpriteBytes; }
+
+}  // namespace
+
+void MarkBankStored(const std::string& name) {
+  BankStatus.fileName = name;
+  BankStatus.changed = false;
+  Stored.assign(sprites::SpriteBank.slots, sprites::SpriteBank.slots + ImageBytes());
+}
+
+bool BankDiffersFromStored() {
+  if (sprites::SpriteBank.slots == nullptr) return false;
+  return Stored.size() != ImageBytes() || std::memcmp(Stored.data(), sprites::SpriteBank.slots, Stored.size()) != 0;
+}
+
+void NoteBankChanges() { BankStatus.changed = BankDiffersFromStored(); }
+
+void ResetBankStatus() {
+  BankStatus = BankStatusT{};
+  Stored.clear();
+}
+
+}  // namespace editor
