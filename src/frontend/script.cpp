@@ -164,10 +164,6 @@ bool ParseLine(std::string_view line, Script& script, HeldModifiers& held, std::
   return true;
 }
 
-}  // namespace
-
-namespace {
-
 // Parses a script line by line, however the lines come.
 class LineParser {
  public:

@@ -100,8 +100,9 @@ void ClearBreak() { breakFlag = false; }
 void SetLastCharacter(uint8_t ch) {
   if (count == 0) return;
   Keystroke& last = ring[(head + count - 1) % kBufferSize];
-  // A keystroke that function 0 drops stays dropped, whatever text it had.
-  if (ReadByFunction0(last)) last.ch = ch;
+  // Only a plain character is replaced: the enhanced keyboard's marks stay,
+  // so a keystroke that function 0 drops stays dropped and a grey key grey.
+  if (ReadByFunction0(last) == std::optional<Keystroke>(last)) last.ch = ch;
 }
 
 uint8_t ReadShiftFlags() {

@@ -81,11 +81,13 @@ TEST_F(WindowInputTest, KeysAreTakenByPositionAndTheirTextGivesTheCharacter) {
 
 // The host's Num Lock need not be the PC's: the text of keypad 5 must not
 // turn the cursor code, which the BIOS read drops, into a digit.
-TEST_F(WindowInputTest, TextDoesNotRevealAKeystrokeTheBiosReadDrops) {
+TEST_F(WindowInputTest, TextNeitherRevealsADroppedKeystrokeNorMovesAGreyKey) {
   Type(SDL_SCANCODE_KP_5, "5");
   Type(SDL_SCANCODE_F11, "x");
+  // Nor the grey slash, stored under scan code E0h, into another key.
+  Type(SDL_SCANCODE_KP_DIVIDE, "\xC3\xB7");  // a division sign
   Type(SDL_SCANCODE_A, "q");
-  EXPECT_EQ(Buffer(), (Strokes{{30, 'q'}}));
+  EXPECT_EQ(Buffer(), (Strokes{{53, '/'}, {30, 'q'}}));
 }
 
 TEST_F(WindowInputTest, TextThatIsNotOneLatin1CharacterIsIgnored) {
