@@ -363,38 +363,53 @@ void MutateHead(Bytes& head, std::minstd_rand& rng, size_t maxSize) {
   }
 }
 
+// The op mutations, as often as they are listed: about as many ops go
+// (a run of 4.5 on average) as come, so that inputs stay short and fast.
+enum class OpMutation : uint8_t { Insert, InsertSequence, Drop, Replace, Copy, Swap, Operand, Retune };
+constexpr OpMutation kOpMutations[] = {
+    OpMutation::Insert,  OpMutation::Insert,  OpMutation::InsertSequence, OpMutation::InsertSequence,
+    OpMutation::Drop,    OpMutation::Drop,    OpMutation::Drop,           OpMutation::Replace,
+    OpMutation::Replace, OpMutation::Copy,    OpMutation::Swap,           OpMutation::Operand,
+    OpMutation::Retune,  OpMutation::Retune,
+};
+// Past this many ops, ops only go.
+constexpr size_t kLongScript = 400;
+
 void MutateOps(std::vector<Bytes>& ops, std::minstd_rand& rng) {
   static const std::vector<std::vector<Bytes>> sequences = ScreenSequences();
   auto at = [&](size_t extra) { return static_cast<size_t>(rng() % (ops.size() + extra)); };
-  switch (ops.empty() ? 0 : rng() % 8) {
-    case 0: ops.insert(ops.begin() + at(1), RandomOp(rng)); break;
-    case 1: {
+  OpMutation mutation = ops.empty()                 ? OpMutation::Insert
+                        : ops.size() > kLongScript ? OpMutation::Drop
+                                                   : kOpMutations[rng() % std::size(kOpMutations)];
+  switch (mutation) {
+    case OpMutation::Insert: ops.insert(ops.begin() + at(1), RandomOp(rng)); break;
+    case OpMutation::InsertSequence: {
       const auto& seq = sequences[rng() % sequences.size()];
       ops.insert(ops.begin() + at(1), seq.begin(), seq.end());
       break;
     }
-    case 2: {  // drop a run of ops
+    case OpMutation::Drop: {  // a run of ops
       size_t from = at(0);
-      size_t n = std::min<size_t>(1 + rng() % 4, ops.size() - from);
+      size_t n = std::min<size_t>(1 + rng() % 8, ops.size() - from);
       ops.erase(ops.begin() + from, ops.begin() + from + n);
       break;
     }
-    case 3: ops[at(0)] = RandomOp(rng); break;
-    case 4: {  // copy a run elsewhere
+    case OpMutation::Replace: ops[at(0)] = RandomOp(rng); break;
+    case OpMutation::Copy: {  // a run elsewhere too
       size_t from = at(0);
       size_t n = std::min<size_t>(1 + rng() % 8, ops.size() - from);
       std::vector<Bytes> run(ops.begin() + from, ops.begin() + from + n);
       ops.insert(ops.begin() + at(1), run.begin(), run.end());
       break;
     }
-    case 5: std::swap(ops[at(0)], ops[at(0)]); break;
-    case 6: {  // an operand byte, the op kept
+    case OpMutation::Swap: std::swap(ops[at(0)], ops[at(0)]); break;
+    case OpMutation::Operand: {  // an operand byte, the op kept
       Bytes& op = ops[at(0)];
       if (op.size() > 1) op[1 + rng() % (op.size() - 1)] = static_cast<uint8_t>(rng());
       else ops.insert(ops.begin() + at(1), RandomOp(rng));
       break;
     }
-    default: {  // the op byte within its kind: another key, modifier, count
+    case OpMutation::Retune: {  // the op byte within its kind: another key, modifier, count
       uint8_t& op = ops[at(0)][0];
       auto r = static_cast<uint8_t>(rng());
       if (op < 0x80) op = r & 0x7F;
