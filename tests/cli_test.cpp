@@ -16,64 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "support/script_run.h"
-
-extern char** environ;
+#include "support/binary_test.h"
 
 namespace {
 
-using testing_support::ScratchDirectory;
-
-struct Outcome {
-  int exitCode = -1;  // -1 when it did not exit normally
-  std::string out, err;
-};
-
-class BinaryTest : public ::testing::Test {
- protected:
-  // Starts the binary in the scratch directory, its standard output and
-  // error going to files there and its input from `stdinFile` (or nothing).
-  pid_t Start(const std::vector<std::string>& args, const std::string& stdinFile = "/dev/null") {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, stdinFile.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, (dir_.path() + "/stdout.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir_.path() + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<std::string> all = {SPRITE16_BINARY};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, SPRITE16_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(rc, 0) << "cannot start " << SPRITE16_BINARY;
-    return pid;
-  }
-
-  Outcome Finish(pid_t pid) {
-    Outcome o;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) o.exitCode = WEXITSTATUS(status);
-    if (pid > 0 && WIFSIGNALED(status)) ADD_FAILURE() << "killed by signal " << WTERMSIG(status);
-    o.out = dir_.ReadFile("stdout.txt");
-    o.err = dir_.ReadFile("stderr.txt");
-    return o;
-  }
-
-  Outcome Run(const std::vector<std::string>& args, const std::string& stdinFile = "/dev/null") {
-    return Finish(Start(args, stdinFile));
-  }
-
-  Outcome RunScriptFile(const std::string& script) {
-    dir_.WriteFile("script.txt", script);
-    return Run({"--headless", "--script", "script.txt"});
-  }
-
-  bool Exists(const std::string& name) { return std::filesystem::exists(dir_.path() + "/" + name); }
-
-  ScratchDirectory dir_;
-};
+using testing_support::BinaryTest;
+using testing_support::Outcome;
 
 TEST_F(BinaryTest, HelpExitsZeroAndListsTheDirectivesAndKeyNames) {
   Outcome o = Run({"--help"});
@@ -239,6 +187,32 @@ TEST_F(BinaryTest, SignalsEndTheRunWithTheirCodes) {
     kill(pid, sig);
     Outcome o = Finish(pid);
     EXPECT_EQ(o.exitCode, code);
+  }
+}
+
+// A signal that stops an editor holding unsaved work keeps the bank in a
+// rescue file, and the exit code stays that of the signal.
+TEST_F(BinaryTest, ASignalKeepsTheUnsavedBank) {
+  const std::pair<int, int> cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 255}};
+  std::string longIdle = "key enter\nkey ins\nshot started.png\n";
+  for (int i = 0; i < 20; ++i) longIdle += "idle 100000000\n";
+  dir_.WriteFile("script.txt", longIdle);
+  for (auto [sig, code] : cases) {
+    SCOPED_TRACE(sig);
+    std::filesystem::remove(dir_.path() + "/started.png");
+    std::filesystem::remove(dir_.path() + "/rescue01.dat");
+    pid_t pid = Start({"--headless", "--script", "script.txt"});
+    ASSERT_GT(pid, 0);
+    for (int tries = 0; tries < 6000 && !Exists("started.png"); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, sig);
+    Outcome o = Finish(pid);
+    EXPECT_EQ(o.exitCode, code);
+    EXPECT_EQ(o.err, "sprite16: the unsaved bank is in rescue01.dat\n");
+    std::string rescued = dir_.ReadFile("rescue01.dat");
+    ASSERT_EQ(rescued.size(), 256u);
+    EXPECT_NE(rescued[0], '\0') << "the plotted pixel";
+    EXPECT_EQ(rescued.substr(1), std::string(255, '\0'));
   }
 }
 

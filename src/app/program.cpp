@@ -1,6 +1,10 @@
 #include "app/program.h"
 
+#include <cstdio>
+
+#include "app/rescue.h"
 #include "control/editor.h"
+#include "files/sprite_file.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dos_files.h"
@@ -43,10 +47,20 @@ int RunProgram(platform::Host& host, const RunOptions& options) {
   try {
     screen::InitScreen();
     editor::StartEditor();
+    // The bank is in place under the about box, so that closing it shows
+    // the bank; a message of the load comes first.
+    if (!options.bankFile.empty()) files::LoadConfirmedSpriteFile(options.bankFile);
     screen::AboutBox();
     editor::MainLoop();
   } catch (const platform::runtime::ProgramEnd& end) {
+    // The bank is kept before the exit handler runs, while the machine is
+    // as the end found it; the line naming it comes after any report.
+    std::string rescued = EndIsAStop(end.code) ? RescueUnsavedBank() : std::string();
     code = platform::runtime::Finish(end);
+    if (!rescued.empty()) {
+      std::fprintf(stderr, "%s\n", rescued.c_str());
+      std::fflush(stderr);
+    }
   }
   platform::SetHost(nullptr);
   return code;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -128,7 +129,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   // Without a display SDL falls back to a driver that shows nothing; take
   // that only when asked for it.
   if (const char* driver = SDL_GetCurrentVideoDriver();
-      driver != nullptr && DriverShowsNothing(driver) && !DriverRequested(SDL_getenv("SDL_VIDEODRIVER"), driver)) {
+      driver != nullptr && DriverShowsNothing(driver) && !DriverRequested(std::getenv("SDL_VIDEODRIVER"), driver)) {
     error = std::string("there is no display (SDL has only its ") + driver + " video driver)";
     return false;
   }
