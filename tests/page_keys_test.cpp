@@ -43,7 +43,7 @@ TEST(PageKeysTest, CodeNamesGiveTheKeyAtTheirPosition) {
   const struct {
     const char* code;
     PcKey key;
-    uint8_t scan;  // what the BIOS reports for it with no modifier (0: none)
+    uint8_t scan;  // what the BIOS read reports for it with no modifier (0: none)
   } cases[] = {
       {"Escape", PcKey::Esc, 1},           {"Backquote", PcKey::Backquote, 41},
       {"Quote", PcKey::Quote, 40},         {"IntlBackslash", PcKey::Oem102, 86},
@@ -52,7 +52,7 @@ TEST(PageKeysTest, CodeNamesGiveTheKeyAtTheirPosition) {
       {"KeyM", PcKey::M, 50},              {"Digit0", PcKey::D0, 11},
       {"ShiftLeft", PcKey::LShift, 0},     {"ShiftRight", PcKey::RShift, 0},
       {"ControlRight", PcKey::RCtrl, 0},   {"AltRight", PcKey::RAlt, 0},
-      {"F5", PcKey::F5, 63},               {"F12", PcKey::F12, 134},
+      {"F5", PcKey::F5, 63},               {"F12", PcKey::F12, 0},
       {"Insert", PcKey::Insert, 82},       {"Delete", PcKey::Delete, 83},
       {"PageUp", PcKey::PageUp, 73},       {"ArrowUp", PcKey::Up, 72},
       {"ArrowRight", PcKey::Right, 77},    {"NumpadEnter", PcKey::KpEnter, 28},
