@@ -1,15 +1,42 @@
 #!/usr/bin/env bash
-# Installs what sprite16 needs to build, run and test, from Debian's packages.
-# As root it runs apt-get; otherwise it prints the one line to run.
+# Installs what sprite16 needs from Debian's packages, in tiers:
+#
+#   scripts/install-deps.sh run    building and running the editor
+#   scripts/install-deps.sh test   that, and the tests, benchmarks, fuzzers and package checks
+#
+# As root it runs apt-get for the packages that are missing; otherwise it
+# prints the one line to run and fails. Where there is no dpkg-query (not
+# Debian) it does nothing: the build then says which library CMake cannot find.
 set -euo pipefail
 
-packages=(
+# One list a tier; a tier gets its own packages and those of the tiers before it.
+tiers=(run test)
+run_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libcli11-dev
+)
+test_packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev libxtst-dev
+  lintian mandoc desktop-file-utils
 )
+
+tier=${1:-test}
+packages=()
+found=0
+for t in "${tiers[@]}"; do
+  declare -n list="${t}_packages"
+  packages+=("${list[@]}")
+  unset -n list
+  if [ "$t" = "$tier" ]; then found=1; break; fi
+done
+if [ "$found" -eq 0 ]; then
+  echo "usage: scripts/install-deps.sh [${tiers[*]}]" >&2
+  exit 2
+fi
+
+command -v dpkg-query >/dev/null 2>&1 || exit 0
 
 missing=()
 for p in "${packages[@]}"; do
