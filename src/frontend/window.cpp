@@ -15,6 +15,7 @@
 #include "frontend/present_trace.h"
 #include "frontend/window_input.h"
 #include "frontend/x11_connection.h"
+#include "frontend/window_title.h"
 #include "frontend/x11_errors.h"
 #include "platform/dac.h"
 #include "platform/video.h"
@@ -113,6 +114,7 @@ class WindowHost final : public platform::Host {
   bool Prepare();
   bool Ready() const { return readyWhole_ || readyRects_ > 0; }
   void Show();
+  void UpdateTitle();
   bool AdoptSurface();
   bool WaitForEvents(Clock::time_point deadline);
   bool WaitForDisplay(Clock::time_point deadline);
@@ -143,6 +145,8 @@ class WindowHost final : public platform::Host {
   int64_t readyRefresh_ = -1;
   WindowInput input_;
   PresentTrace trace_;
+  TitleParts titleShown_;  // what the window's title says now
+  bool titleSet_ = false;
 
   Clock::time_point passClockStart_;
   int64_t passesCounted_ = 0;  // passes given out since passClockStart_
@@ -392,9 +396,19 @@ void WindowHost::Show() {
   else
     SDL_UpdateWindowSurfaceRects(window_, updateRects_, readyRects_);
   trace_.Present();
+  UpdateTitle();
   readyWhole_ = false;
   readyRects_ = 0;
   readyRefresh_ = -1;
+}
+
+// Every part of the title changes the picture too, so a present is where
+// the title can change; it is set only when it does.
+void WindowHost::UpdateTitle() {
+  if (titleSet_ && IsCurrent(titleShown_)) return;
+  titleShown_ = CurrentTitleParts();
+  SDL_SetWindowTitle(window_, WindowTitle(titleShown_).c_str());
+  titleSet_ = true;
 }
 
 // Takes the window's surface as it is now (at the start, after a resize):
