@@ -94,6 +94,7 @@ std::optional<ParseError> ParseBank(std::istream& in, std::vector<std::uint8_t>&
     }
     if (s.empty() || IsComment(s)) continue;
     const std::vector<std::string_view> words = Words(s);
+    if (words.empty()) return ParseError{lineNo, "a line of spaces; leave it empty"};
     if (words[0] == "colour") {
       std::optional<int> index = words.size() == 3 ? ParseNumber(words[2], 255) : std::nullopt;
       if (words.size() != 3 || words[1].size() != 1 || !index) {
