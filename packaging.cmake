@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 # at each size the desktop looks for.
 set(ICON_SIZES 16 32 48 256)
 set(ICON_FILES)
-file(STRINGS ${CMAKE_SOURCE_DIR}/src/main.cpp HAS_EXPORT REGEX "\"export\"")
+file(GLOB_RECURSE HAS_EXPORT ${CMAKE_SOURCE_DIR}/src/*export*.cpp)
 if(NOT HAS_EXPORT)
   set(ICON_SIZES)
   message(STATUS "sprite16 has no export subcommand yet: no icons")
