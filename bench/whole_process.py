@@ -4,8 +4,9 @@
     whole_process.py BASELINE SPRITE16 [options]
 
 Starts its own Xvfb (a free display, 1280x1024x24), then runs the two
-programs one after the other, several rounds, alternating which goes first,
-and prints for each the median (and range) of:
+programs (and with --before an earlier build of sprite16 as a third) one
+after the other, several rounds, alternating the order, and prints for each
+the median (and range) of:
 
   time to window   process start (just before the fork) to the X server's
                    MapNotify for the program's top-level window, seen by an X
@@ -453,6 +454,14 @@ def report(programs, results, options):
         if cpu is not None:
             print(f"  {'idle CPU, absolute':28} {cpu:6.2f}%   target <= 1% of a core   {'met' if cpu <= 1 else 'MISSED'}")
 
+    earlier = good.get("before")
+    if earlier and ours:
+        print("\nsprite16 / before (the same rounds):\n")
+        for label, key, _ in ROWS:
+            b, s = median_of(earlier, key), median_of(ours, key)
+            shown = f"{s / b:6.2f}x" if b and s is not None else "     -"
+            print(f"  {label:36} {shown}")
+
     budget = 1000 / options.refresh + 1
     print(f"\nKey-to-picture, ms (target for sprite16: <= {budget:.1f}, one refresh at {options.refresh:g} Hz + 1 ms):")
     print("  from the key's sending to the first present after the program traced the key; the X server")
@@ -468,7 +477,7 @@ def report(programs, results, options):
                 f"p90 {percentile(latency, 0.9):.2f}, max {max(latency):.2f}; "
                 f"bracket median {statistics.median(bracket):.2f}; "
                 f"in the program median {statistics.median(k['trace'] for k in samples):.2f}")
-        if n == "sprite16":
+        if n in ("sprite16", "before"):
             line += f"   {'met' if max(latency) <= budget else 'MISSED'} (by the max)"
         print(line)
 
@@ -488,6 +497,9 @@ def main():
     parser.add_argument("--window-timeout", type=float, default=20, help="seconds to wait for a window")
     parser.add_argument("--sprite16-arg", action="append", default=[], help="another argument for sprite16")
     parser.add_argument("--json", help="also write every run's figures to this file")
+    parser.add_argument("--before", metavar="SPRITE16",
+                        help="an earlier build of sprite16, run the same way in the same rounds, for figures"
+                             " before and after a change")
     options = parser.parse_args()
 
     if shutil.which("Xvfb") is None:
@@ -500,6 +512,11 @@ def main():
         {"name": "sprite16", "argv": [sprite16, "--scale", "3", *options.sprite16_arg],
          "copy": [font] if os.path.exists(font) else []},
     ]
+    if options.before:
+        before = os.path.abspath(options.before)
+        before_font = os.path.join(os.path.dirname(before), "FONTDAT5.DAT")
+        programs.append({"name": "before", "argv": [before, "--scale", "3", *options.sprite16_arg],
+                         "copy": [before_font] if os.path.exists(before_font) else []})
 
     # A SIGTERM too goes through the clean-up below, which ends the Xvfb.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("whole_process: terminated"))
@@ -508,7 +525,8 @@ def main():
         watcher, keyer = MapWatcher(display), Keyer(display)
         env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "XAUTHORITY")}
         env.update(DISPLAY=f":{display}", SDL_VIDEODRIVER="x11")
-        print(f"Xvfb on :{display}; {options.runs} runs each of {baseline} and {sprite16} --scale 3")
+        print(f"Xvfb on :{display}; {options.runs} runs each of {baseline} and {sprite16} --scale 3"
+              + (f" and {os.path.abspath(options.before)} --scale 3 (before)" if options.before else ""))
         results = {p["name"]: [] for p in programs}
         for round_number in range(options.runs):
             order = programs if round_number % 2 == 0 else programs[::-1]

@@ -131,38 +131,34 @@ TEST(InsertSlot, AFullBankIsReportedAfterEitherAnswer) {
 }
 
 TEST(DeleteSlot, RemovesTheCurrentSlot) {
-  {
-    SCOPED_TRACE("the last slot");
-    EditorRun run = RunEditor(NumberedBank(4, 4), "key alt+d\nkey y\n");
+  struct Case {
+    const char* what;
+    uint8_t lastSlot, current;
+    bool fullBank;  // slot 253 in use too, holding colour 99
+  };
+  for (Case c : {Case{"the last slot", 4, 4, false}, Case{"slot 0 of three", 2, 0, false},
+                 Case{"a slot in the middle of a full bank", 3, 2, true}}) {
+    SCOPED_TRACE(c.what);
+    EditorStart start = NumberedBank(c.lastSlot, c.current);
+    std::vector<SpritePixels> before(254, Filled(0));
+    for (int i = 0; i <= c.lastSlot; ++i) before[i] = Numbered(i);
+    if (c.fullBank) {
+      start.slots.push_back({253, Filled(99)});
+      start.lastSlot = 253;
+      before[253] = Filled(99);
+    }
+    const int last = start.lastSlot;
+    EditorRun run = RunEditor(start, "key alt+d\nkey y\n");
     EXPECT_EQ(run.boxes, Boxes{DeleteQuestion});
-    EXPECT_EQ(LastSlot(), 3);
-    EXPECT_EQ(Current(), 3);
-    EXPECT_EQ(SlotPixels(4), Filled(0));
-    for (int i = 0; i <= 3; ++i) EXPECT_EQ(SlotPixels(i), Numbered(i)) << i;
-    ExpectScreenShows(Numbered(3));
-  }
-  {
-    SCOPED_TRACE("slot 0 of three");
-    RunEditor(NumberedBank(2, 0), "key alt+d\nkey y\n");
-    EXPECT_EQ(LastSlot(), 1);
-    EXPECT_EQ(Current(), 0);
-    EXPECT_EQ(SlotPixels(0), Numbered(1));
-    EXPECT_EQ(SlotPixels(1), Numbered(2));
-    EXPECT_EQ(SlotPixels(2), Filled(0));
+    EXPECT_EQ(LastSlot(), last - 1);
+    // The slots after the deleted one move down; the current index stays
+    // unless it was the last.
+    const int current = c.current == last ? last - 1 : c.current;
+    EXPECT_EQ(Current(), current);
+    for (int i = 0; i < last; ++i) EXPECT_EQ(SlotPixels(i), before[i < c.current ? i : i + 1]) << i;
+    EXPECT_EQ(SlotPixels(last), Filled(0));
     EXPECT_EQ(UndoPixels(), Filled(77));
-    ExpectScreenShows(Numbered(1));
-  }
-  {
-    SCOPED_TRACE("a slot in the middle of a full bank");
-    EditorStart start = NumberedBank(3, 2);
-    start.slots.push_back({253, Filled(99)});
-    start.lastSlot = 253;
-    RunEditor(start, "key alt+d\nkey y\n");
-    EXPECT_EQ(LastSlot(), 252);
-    EXPECT_EQ(Current(), 2);
-    EXPECT_EQ(SlotPixels(2), Numbered(3));
-    EXPECT_EQ(SlotPixels(252), Filled(99));
-    EXPECT_EQ(SlotPixels(253), Filled(0));
+    ExpectScreenShows(before[c.current == last ? current : c.current + 1]);
   }
 }
 

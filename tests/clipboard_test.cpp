@@ -49,13 +49,7 @@ std::vector<uint8_t> Screen() {
 
 // Position j of the strip shows clipboard slot `first + j`, or a blank box.
 ::testing::AssertionResult StripShowsFrom(int first) {
-  for (int j = 0; j < 7; ++j) {
-    int s = first + j;
-    int x = 102 + j * 17;
-    auto shown = s >= 0 && s <= 15 ? BlockIs(x, 98, ClipSlot(s)) : RectIs(x, 98, 16, 16, kBlank);
-    if (!shown) return shown << " (strip position " << j << ")";
-  }
-  return ::testing::AssertionSuccess();
+  return testing_support::StripShowsFrom({.stripX = 102, .positions = 7}, first, Clipboard.slots, 16);
 }
 
 TEST(ClipboardPicker, AfterStartUpShowsThreeBlanksAndFourEmptySlots) {

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -448,11 +449,20 @@ TEST_F(EditorRunTest, ADeclinedExitChangesNothing) {
 
 // --- Every other way of ending ---
 
+enum class FontFile { Whole, Short };  // FONTDAT5.DAT as built, or a byte short
+
+// The text screen is as it was and its cursor on its row in the column the
+// report starts at (3) once the mode changed; the cursor is where the test
+// put it when the end came before the mode switch.
 struct Ending {
   const char* what;
   const char* script;
   int code;
-  const char* report;  // the start of what goes to standard error
+  const char* report;  // all that goes to standard error
+  std::optional<size_t> heapLimit = std::nullopt;
+  FontFile font = FontFile::Whole;
+  uint8_t cursorRow = 11, cursorColumn = 44;
+  uint8_t columnAfter = 3;
 };
 void PrintTo(const Ending& e, std::ostream* os) { *os << e.what; }
 
@@ -460,36 +470,56 @@ class EndingTest : public EditorRunTest, public ::testing::WithParamInterface<En
 
 TEST_P(EndingTest, RestoresTheTextScreenBeforeAnyReport) {
   const Ending& e = GetParam();
-  dir_.WriteFile("FONTDAT5.DAT", testing_support::BuiltFontFile());
+  std::string font = testing_support::BuiltFontFile();
+  dir_.WriteFile("FONTDAT5.DAT", e.font == FontFile::Whole ? font : font.substr(0, font.size() - 1));
+  app::RunOptions options;
+  options.heapLimit = e.heapLimit;
   Bytes text;
   ::testing::internal::CaptureStderr();
-  auto result = RunScript(e.script, {}, [&] {
+  auto result = RunScript(e.script, options, [&] {
     FillTextScreen();
     text = TextCopy();
-    video::SetCursor(11, 44);
+    video::SetCursor(e.cursorRow, e.cursorColumn);
   });
   std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(result.exitCode, e.code);
+  EXPECT_EQ(err, e.report);
   EXPECT_EQ(video::GetMode(), 3);
-  EXPECT_EQ(TextCopy(), text);
+  EXPECT_EQ(TextCopy(), text) << "the text screen is as it was";
   uint8_t row = 0, column = 0;
   video::GetCursor(row, column);
-  EXPECT_EQ(row, 11);
-  EXPECT_EQ(column, 3);
+  EXPECT_EQ(row, e.cursorRow);
+  EXPECT_EQ(column, e.columnAfter);
   EXPECT_FALSE(screen::FontLoaded) << "the exit handler freed the font";
-  EXPECT_EQ(err.rfind(e.report, 0), 0u) << err;
   if (e.code == 255) {
     ASSERT_NE(SpriteBank.slots, nullptr);
     EXPECT_EQ(SpriteBank.slots[0], 15) << "the blocks are not cleared on this way out";
   }
 }
 
+constexpr const char* kHeapOverflow = "Runtime error 203: heap overflow\n";
+constexpr auto kWhole = FontFile::Whole;
+
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndingTest,
-    ::testing::Values(Ending{"ctrl+c in the main loop", "key enter\nkey ins\nkey ctrl+c\n", 255, ""},
-                      Ending{"ctrl+break in the main loop", "key enter\nkey ins\nctrlbreak\n", 255, ""},
-                      Ending{"ctrl+break answering the exit question", "key enter\nkey ins\nkey esc\nctrlbreak\nidle 2\n", 255, ""},
-                      Ending{"end of the script", "key enter\nidle 5\n", 0, ""}),
+    ::testing::Values(
+        Ending{"ctrl+c in the main loop", "key enter\nkey ins\nkey ctrl+c\n", 255, ""},
+        Ending{"ctrl+break in the main loop", "key enter\nkey ins\nctrlbreak\n", 255, ""},
+        Ending{"ctrl+break answering the exit question", "key enter\nkey ins\nkey esc\nctrlbreak\nidle 2\n", 255, ""},
+        Ending{"end of the script", "key enter\nidle 5\n", 0, ""},
+        // No room for the five blocks (70,400 bytes) or the copy of the text
+        // screen (4,000) after them: before the mode switch, so the cursor
+        // never moved.
+        Ending{"heap of 0 bytes", "key enter\n", 203, kHeapOverflow, 0, kWhole, 6, 70, 70},
+        Ending{"heap of 65024 bytes", "key enter\n", 203, kHeapOverflow, 65'024, kWhole, 6, 70, 70},
+        Ending{"heap of 70399 bytes", "key enter\n", 203, kHeapOverflow, 70'399, kWhole, 6, 70, 70},
+        Ending{"heap of 70400 bytes", "key enter\n", 203, kHeapOverflow, 70'400, kWhole, 6, 70, 70},
+        Ending{"heap of 74399 bytes", "key enter\n", 203, kHeapOverflow, 74'399, kWhole, 6, 70, 70},
+        // After the mode switch: no room for the font (9,216 bytes), or a
+        // font file a byte short.
+        Ending{"no room for the font", "key enter\n", 203, kHeapOverflow, 70'400 + 4'000 + 9'215},
+        Ending{"a short font file", "key enter\n", 100, "Runtime error 100: disk read error\n", std::nullopt,
+               FontFile::Short, 2, 9}),
     [](const auto& info) {
       std::string name;
       for (const char* c = info.param.what; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
@@ -499,67 +529,6 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(EditorRunTest, TheExitQuestionDoesNotNoticeCtrlC) {
   auto result = RunScript("key enter\nkey esc\nkey ctrl+c\nidle 2\n");
   EXPECT_EQ(result.exitCode, 0) << "the question took Ctrl+C as a no";
-}
-
-TEST_F(EditorRunTest, NoRoomForTheFiveBlocksEndsWith203BeforeTheModeSwitch) {
-  for (size_t limit : {size_t{0}, size_t{65'024}, size_t{70'399}, size_t{70'400}, size_t{74'399}}) {
-    SCOPED_TRACE("heap limit " + std::to_string(limit));
-    Bytes text;
-    app::RunOptions options;
-    options.heapLimit = limit;
-    ::testing::internal::CaptureStderr();
-    auto result = RunScript("key enter\n", options, [&] {
-      FillTextScreen();
-      text = TextCopy();
-      video::SetCursor(6, 70);
-    });
-    std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(result.exitCode, 203);
-    EXPECT_EQ(err, "Runtime error 203: heap overflow\n");
-    EXPECT_EQ(video::GetMode(), 3);
-    EXPECT_EQ(TextCopy(), text) << "the text screen is untouched";
-    uint8_t row = 0, column = 0;
-    video::GetCursor(row, column);
-    EXPECT_EQ(row, 6);
-    EXPECT_EQ(column, 70) << "the mode never changed, so neither did the cursor";
-  }
-}
-
-TEST_F(EditorRunTest, NoRoomForTheFontEndsWith203AfterRestoringTheTextScreen) {
-  dir_.WriteFile("FONTDAT5.DAT", testing_support::BuiltFontFile());
-  Bytes text;
-  app::RunOptions options;
-  options.heapLimit = 70'400 + 4'000 + 9'215;
-  ::testing::internal::CaptureStderr();
-  auto result = RunScript("key enter\n", options, [&] {
-    FillTextScreen();
-    text = TextCopy();
-  });
-  std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(result.exitCode, 203);
-  EXPECT_EQ(err, "Runtime error 203: heap overflow\n");
-  EXPECT_EQ(video::GetMode(), 3);
-  EXPECT_EQ(TextCopy(), text);
-}
-
-TEST_F(EditorRunTest, AShortFontFileEndsWith100AfterRestoringTheTextScreen) {
-  dir_.WriteFile("FONTDAT5.DAT", testing_support::BuiltFontFile().substr(0, 9'215));
-  Bytes text;
-  ::testing::internal::CaptureStderr();
-  auto result = RunScript("key enter\n", {}, [&] {
-    FillTextScreen();
-    text = TextCopy();
-    video::SetCursor(2, 9);
-  });
-  std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(result.exitCode, 100);
-  EXPECT_EQ(err.rfind("Runtime error 100: ", 0), 0u) << err;
-  EXPECT_EQ(video::GetMode(), 3);
-  EXPECT_EQ(TextCopy(), text);
-  uint8_t row = 0, column = 0;
-  video::GetCursor(row, column);
-  EXPECT_EQ(row, 2);
-  EXPECT_EQ(column, 3);
 }
 
 TEST_F(EditorRunTest, WithoutAFontFileTheEditorRunsOnTheBuiltInGlyphs) {

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "platform/video.h"
-#include "screen/primitives.h"
-#include "screen/text.h"
+#include "support/editor_setup.h"
 #include "support/file_checks.h"
 #include "support/script_run.h"
 #include "workspace/bank.h"
@@ -39,33 +38,39 @@ std::vector<std::string> MakeFiles(const ScratchDirectory& dir, int n) {
   return names;
 }
 
-std::vector<uint8_t> ListArea() {
-  std::vector<uint8_t> pixels;
-  for (int y = kListY; y < kListY + kListSize; ++y)
-    for (int x = kListX; x < kListX + kListSize; ++x) pixels.push_back(ScreenAt(x, y));
-  return pixels;
+// The list's eleven rows as they read off the screen: the text at (80,
+// 62 + 7 * row), twelve characters at most, trailing blanks dropped; the
+// highlighted row is read in colour 14, the others in 15.
+std::vector<std::string> ListRows(int highlight) {
+  std::vector<std::string> rows;
+  for (int row = 0; row < 11; ++row) {
+    std::string text = TextAt(80, 62 + 7 * row, 12, row == highlight ? 14 : 15);
+    text.erase(text.find_last_not_of(' ') + 1);
+    rows.push_back(text);
+  }
+  return rows;
 }
 
-// The list area as it should look: entries first.. on rows 0.., at most 12
-// characters of each, and the entry on `highlight` in colour 14.
-std::vector<uint8_t> ExpectedListArea(const std::vector<std::string>& names, int first, int rows, int highlight) {
-  std::vector<uint8_t> kept(video::frameBuffer, video::frameBuffer + video::kFrameBytes);
-  uint8_t* surface = screen::DrawSurface;
-  screen::DrawSurface = video::frameBuffer;
-  screen::DrawColor = 43;
-  screen::FillRect(kListX, kListY, kListSize, kListSize);
-  for (int k = 0; k < rows; ++k) {
-    screen::DrawColor = 15;
-    screen::DrawTextShadowed(80, static_cast<uint16_t>(62 + 7 * k), names[first + k].substr(0, 12));
-  }
-  if (highlight >= 0) {
-    screen::DrawColor = 14;
-    screen::DrawText(80, static_cast<uint16_t>(62 + 7 * highlight), names[first + highlight].substr(0, 12));
-  }
-  std::vector<uint8_t> expected = ListArea();
-  std::copy(kept.begin(), kept.end(), video::frameBuffer);
-  screen::DrawSurface = surface;
-  return expected;
+// What the rows should read: entries first.. on rows 0.., at most 12
+// characters of each, nothing on the rest.
+std::vector<std::string> ExpectedRows(const std::vector<std::string>& names, int first, int count) {
+  std::vector<std::string> rows(11);
+  for (int k = 0; k < count; ++k) rows[k] = names[first + k].substr(0, 12);
+  return rows;
+}
+
+// Outside the rows' text (and its shadow, one pixel right and down) the list
+// area is colour 43; inside it only text, shadow and 43 show.
+::testing::AssertionResult ListBackgroundIsPlain() {
+  for (int y = kListY; y < kListY + kListSize; ++y)
+    for (int x = kListX; x < kListX + kListSize; ++x) {
+      int row = (y - 62) / 7;
+      bool text = y >= 62 && row < 11 && y - 62 - 7 * row < 7 && x >= 80 && x < 80 + 6 * 12 + 1;
+      uint8_t p = ScreenAt(x, y);
+      bool fits = text ? (p == 43 || p == 15 || p == 14 || p == 0) : p == 43;
+      if (!fits) return ::testing::AssertionFailure() << "list pixel (" << x << ", " << y << ") is " << int{p};
+    }
+  return ::testing::AssertionSuccess();
 }
 
 // The rows (0..10) of the list that hold pixels of colour 14.
@@ -104,7 +109,8 @@ TEST_P(ChooserWindow, ShowsTheWindowAndHighlightsTheSelection) {
   RunScript("key enter\nkey alt+l\n" + c.keys);
   int rows = std::min(c.files, 11);
   EXPECT_EQ(HighlightedRows(), std::vector<int>{c.highlight});
-  EXPECT_EQ(ListArea(), ExpectedListArea(names, c.first, rows, c.highlight));
+  EXPECT_EQ(ListRows(c.highlight), ExpectedRows(names, c.first, rows));
+  EXPECT_TRUE(ListBackgroundIsPlain());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,7 +143,8 @@ TEST(ChooseFile, ListsSpriteFilesOnlyWhateverTheirCase) {
   for (const char* name : {"b.dat", "A.DAT", "c.Dat", "notes.txt", "dat", "x.data"}) dir.WriteFile(name, "");
   std::filesystem::create_directory("folder.dat");
   RunScript("key enter\nkey alt+l\n");
-  EXPECT_EQ(ListArea(), ExpectedListArea({"A.DAT", "b.dat", "c.Dat"}, 0, 3, 0));
+  EXPECT_EQ(ListRows(0), ExpectedRows({"A.DAT", "b.dat", "c.Dat"}, 0, 3));
+  EXPECT_TRUE(ListBackgroundIsPlain());
 }
 
 TEST(ChooseFile, LongNamesAreDrawnShortAndPickedWhole) {
@@ -146,7 +153,8 @@ TEST(ChooseFile, LongNamesAreDrawnShortAndPickedWhole) {
   dir.WriteFile(longName, std::string(512, '\x21'));
   dir.WriteFile("b.dat", "");
   RunScript("key enter\nkey alt+l\n");
-  EXPECT_EQ(ListArea(), ExpectedListArea({longName, "b.dat"}, 0, 2, 0));
+  EXPECT_EQ(ListRows(0), ExpectedRows({longName, "b.dat"}, 0, 2));
+  EXPECT_TRUE(ListBackgroundIsPlain());
   RunScript("key enter\nkey alt+l\nkey enter\nkey y\n");
   EXPECT_EQ(sprites::SpriteBank.lastSlot, 1);
   EXPECT_EQ(BankBytes(0, 512), std::string(512, '\x21'));
@@ -156,7 +164,8 @@ TEST(ChooseFile, EmptyListShowsNothingAndEnterOrEscDoNothing) {
   ScratchDirectory dir;
   std::filesystem::create_directory("folder.dat");
   RunScript("key enter\nkey alt+l\nkey down\nkey up\n");
-  EXPECT_EQ(ListArea(), ExpectedListArea({}, 0, 0, -1));
+  EXPECT_EQ(ListRows(-1), ExpectedRows({}, 0, 0));
+  EXPECT_TRUE(ListBackgroundIsPlain());
 
   RunScript("key enter\n");
   std::vector<uint8_t> editing(video::frameBuffer, video::frameBuffer + video::kFrameBytes);

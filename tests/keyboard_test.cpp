@@ -175,29 +175,39 @@ TEST_F(KeyboardTest, ReadCharWaitsThroughTheFrontEnd) {
   EXPECT_EQ(host.waits, 2);
 }
 
-TEST_F(KeyboardTest, CtrlCNoticedByTheConsoleReadsEndsWith255) {
-  PressWith({PcKey::LCtrl}, PcKey::C);
-  EXPECT_EQ(EndCodeOf([] { keyboard::KeyWaiting(); }), 255);
-  app::ResetMachine();
-  PressWith({PcKey::LCtrl}, PcKey::C);
-  EXPECT_EQ(EndCodeOf([] { keyboard::ReadChar(); }), 255);
-  app::ResetMachine();
-  {
-    CallbackHost host;
-    host.actions.push_back([] { PressWith({PcKey::RCtrl}, PcKey::C); });
-    EXPECT_EQ(EndCodeOf([] { keyboard::ReadChar(); }), 255) << "arriving while ReadChar waits";
+// The console's reads notice Ctrl+C and Ctrl+Break, there before the read
+// or arriving while it waits, and end the program with 255.
+TEST_F(KeyboardTest, CtrlCAndCtrlBreakNoticedByTheConsoleReadsEndWith255) {
+  struct Case {
+    const char* what;
+    void (*breakIn)();
+    bool whileWaiting;  // the break comes at the read's first wait
+    void (*read)();
+  };
+  auto ctrlC = [] { PressWith({PcKey::LCtrl}, PcKey::C); };
+  auto rightCtrlC = [] { PressWith({PcKey::RCtrl}, PcKey::C); };
+  auto ctrlBreak = [] { bios::CtrlBreak(); };
+  auto keyWaiting = [] { keyboard::KeyWaiting(); };
+  auto readKeyCode = [] { keyboard::ReadKeyCode(); };
+  auto readChar = [] { keyboard::ReadChar(); };
+  const Case cases[] = {
+      {"ctrl+c, then KeyWaiting", ctrlC, false, keyWaiting},
+      {"ctrl+c, then ReadChar", ctrlC, false, readChar},
+      {"right ctrl+c arriving while ReadChar waits", rightCtrlC, true, readChar},
+      {"ctrl+break, then KeyWaiting", ctrlBreak, false, keyWaiting},
+      {"ctrl+break, then ReadKeyCode", ctrlBreak, false, readKeyCode},
+      {"ctrl+break, then ReadChar", ctrlBreak, false, readChar},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::ResetMachine();
+    CallbackHost host;  // a read that waits with nothing to come ends with 0
+    if (c.whileWaiting)
+      host.actions.push_back(c.breakIn);
+    else
+      c.breakIn();
+    EXPECT_EQ(EndCodeOf(c.read), 255);
   }
-}
-
-TEST_F(KeyboardTest, CtrlBreakNoticedByTheConsoleReadsEndsWith255) {
-  bios::CtrlBreak();
-  EXPECT_EQ(EndCodeOf([] { keyboard::KeyWaiting(); }), 255);
-  app::ResetMachine();
-  bios::CtrlBreak();
-  EXPECT_EQ(EndCodeOf([] { keyboard::ReadKeyCode(); }), 255);
-  app::ResetMachine();
-  bios::CtrlBreak();
-  EXPECT_EQ(EndCodeOf([] { keyboard::ReadChar(); }), 255);
 }
 
 TEST_F(KeyboardTest, TheBiosReadDoesNotNoticeCtrlC) {

@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "platform/video.h"
-#include "screen/primitives.h"
-#include "screen/text.h"
+#include "support/editor_setup.h"
 #include "support/file_checks.h"
 #include "support/script_run.h"
 
@@ -25,19 +24,21 @@ bool ChooserOpen() {
          ScreenAt(165, 105) == 40;
 }
 
-// The name area of the entry as it looks with `name` drawn in it.
-bool EntryShows(const std::string& name) {
-  std::vector<uint8_t> kept(video::frameBuffer, video::frameBuffer + video::kFrameBytes);
-  uint8_t* surface = screen::DrawSurface;
-  screen::DrawSurface = video::frameBuffer;
-  screen::DrawColor = 43;
-  screen::FillRect(203, 94, 54, 7);
-  screen::DrawColor = 15;
-  screen::DrawTextShadowed(203, 94, name);
-  bool same = std::equal(kept.begin(), kept.end(), video::frameBuffer);
-  std::copy(kept.begin(), kept.end(), video::frameBuffer);
-  screen::DrawSurface = surface;
-  return same;
+// The entry's name field (columns 203..256, rows 94..100) shows `name` in
+// colour 15, read off the screen, with its shadow, on colour 43 and nothing
+// else.
+::testing::AssertionResult EntryShows(const std::string& name) {
+  std::string shown = TextAt(203, 94, 9);
+  if (shown != name + std::string(9 - name.size(), ' '))
+    return ::testing::AssertionFailure() << "the field reads \"" << shown << "\"";
+  for (int y = 94; y <= 100; ++y)
+    for (int x = 203; x <= 256; ++x) {
+      bool text = x < 203 + 6 * static_cast<int>(name.size()) + 1;
+      uint8_t p = ScreenAt(x, y);
+      if (text ? (p != 43 && p != 15 && p != 0) : p != 43)
+        return ::testing::AssertionFailure() << "field pixel (" << x << ", " << y << ") is " << int{p};
+    }
+  return ::testing::AssertionSuccess();
 }
 
 struct TypedCase {

@@ -17,6 +17,7 @@
 #include "screen/text.h"
 #include "screen/video_surface.h"
 #include "support/callback_host.h"
+#include "support/editor_setup.h"
 #include "support/font_file.h"
 #include "support/script_run.h"
 #include "support/start_screen.h"
@@ -134,11 +135,33 @@ std::function<void()> Type(std::vector<PcKey> modifiers, PcKey key) {
   };
 }
 
+// Whether the pixels of the rectangle (x0, y0)..(x1, y1) of the frame are
+// all colour 43, but for those in the given text cells (a text of n
+// characters at (x, y) covers columns x .. x + 6n and rows y .. y + 6, its
+// shadow included), which may also be ink (15) or shadow (0).
+struct TextCells {
+  int x, y, n;
+};
+::testing::AssertionResult PlainInsideBut(const Frame& f, int x0, int y0, int x1, int y1,
+                                          const std::vector<TextCells>& texts) {
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      bool text = false;
+      for (const TextCells& t : texts) text = text || (x >= t.x && x <= t.x + 6 * t.n && y >= t.y && y <= t.y + 6);
+      uint8_t p = At(f, x, y);
+      if (text ? (p != 43 && p != 15 && p != 0) : p != 43)
+        return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << int{p};
+    }
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(PopupTest, ConfirmBoxGeometryForTheUndoQuestion) {
   CallbackHost host;
   Frame shown;
+  std::string text;
   host.actions.push_back([&] {
     shown = FrameCopy();
+    text = testing_support::TextAt(80, 94, 27);
     std::memset(frameBuffer, 99, sizeof frameBuffer);
     bios::PressKey(PcKey::Y);
   });
@@ -156,13 +179,8 @@ TEST_F(PopupTest, ConfirmBoxGeometryForTheUndoQuestion) {
   for (int y = 90; y <= 102; ++y) EXPECT_EQ(At(shown, 248, y), 45) << "right edge at " << y;
 
   // The text at (80, 94), in 15 with its shadow, on the colour-43 inside.
-  DrawColor = 43;
-  screen::FillRect(74, 91, 174, 11);
-  DrawColor = 15;
-  screen::DrawTextShadowed(80, 94, kUndoQuestion);
-  Frame expected = FrameCopy();
-  for (int y = 91; y <= 101; ++y)
-    for (int x = 74; x <= 247; ++x) ASSERT_EQ(At(shown, x, y), At(expected, x, y)) << "inside at " << x << "," << y;
+  EXPECT_EQ(text, kUndoQuestion);
+  EXPECT_TRUE(PlainInsideBut(shown, 74, 91, 247, 101, {{80, 94, 27}}));
 
   // Nothing outside the box was drawn, and closing put back exactly the
   // popup (73, 90, 176, 13).
@@ -290,31 +308,32 @@ class AboutBoxTest : public ::testing::Test {
 };
 
 TEST_F(AboutBoxTest, ShownAtStartWithItsFrameAndLines) {
+  // The lines, centred on column 160, 12 rows apart from row 61.
+  ASSERT_EQ(screen::AboutLines[0].size(), 24u);
+  ASSERT_EQ(screen::AboutLines[2].size(), 32u);
+  std::vector<TextCells> cells;
+  for (int i = 0; i < screen::AboutLineCount; ++i) {
+    auto n = static_cast<int>(screen::AboutLines[i].size());
+    EXPECT_LE(n, 33) << "line " << i << " leaves the frame";
+    cells.push_back({i == 0 ? 88 : i == 2 ? 64 : 160 - 3 * n, 61 + 12 * i, n});
+  }
   Frame shown;
-  auto result = testing_support::RunScriptAfterStart("key enter\n", [&] { shown = FrameCopy(); });
+  std::vector<std::string> lines;
+  auto result = testing_support::RunScriptAfterStart("key enter\n", [&] {
+    shown = FrameCopy();
+    for (const TextCells& c : cells) lines.push_back(testing_support::TextAt(c.x, c.y, c.n));
+  });
   EXPECT_EQ(result.exitCode, 0);
   ASSERT_FALSE(shown.empty());
 
-  EXPECT_EQ(At(shown, 60, 50), 40);
+  for (int x = 60; x < 260; ++x) EXPECT_EQ(At(shown, x, 50), 40) << "top row at " << x;
+  for (int y = 50; y < 149; ++y) EXPECT_EQ(At(shown, 60, y), 40) << "left edge at " << y;
   for (int y = 50; y < 150; ++y) EXPECT_EQ(At(shown, 260, y), 45) << "right edge at " << y;
   for (int y = 51; y < 149; ++y) EXPECT_EQ(At(shown, 259, y), 43) << "column 259 at " << y;
   for (int x = 60; x <= 260; ++x) EXPECT_EQ(At(shown, x, 149), 45) << "bottom row at " << x;
 
-  // The lines, centred on column 160, 12 rows apart from row 61.
-  ASSERT_EQ(screen::AboutLines[0].size(), 24u);
-  ASSERT_EQ(screen::AboutLines[2].size(), 32u);
-  screen::DrawSurface = frameBuffer;
-  screen::BevelFrame(60, 50, 200, 100);
-  for (int i = 0; i < screen::AboutLineCount; ++i) {
-    auto n = static_cast<int>(screen::AboutLines[i].size());
-    EXPECT_LE(n, 33) << "line " << i << " leaves the frame";
-    int x = i == 0 ? 88 : i == 2 ? 64 : 160 - 3 * n;
-    DrawColor = 15;
-    screen::DrawTextShadowed(static_cast<uint16_t>(x), static_cast<uint16_t>(61 + 12 * i), screen::AboutLines[i]);
-  }
-  Frame expected = FrameCopy();
-  for (int y = 50; y < 150; ++y)
-    for (int x = 60; x <= 260; ++x) ASSERT_EQ(At(shown, x, y), At(expected, x, y)) << "at " << x << "," << y;
+  for (int i = 0; i < screen::AboutLineCount; ++i) EXPECT_EQ(lines[i], screen::AboutLines[i]) << "line " << i;
+  EXPECT_TRUE(PlainInsideBut(shown, 61, 51, 259, 148, cells));
 }
 
 TEST_F(AboutBoxTest, AnyKeyClosesItLeavingTheStartScreen) {

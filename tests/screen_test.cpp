@@ -179,34 +179,35 @@ TEST_F(PrimitivesTest, VLineOfOneIsAPixelAndOfTwoHundredTheWholeColumn) {
   EXPECT_EQ(DrawColor, 11);
 }
 
-TEST_F(PrimitivesTest, FrameRectOfThePreviewLeavesItsInsideAlone) {
-  DrawColor = 43;
-  screen::FrameRect(300, 0, 18, 18);
-  ExpectOnly(
-      [](int x, int y) {
-        bool inBox = x >= 300 && x <= 317 && y >= 0 && y <= 17;
-        bool edge = x == 300 || x == 317 || y == 0 || y == 17;
-        return inBox && edge;
-      },
-      43);
-  EXPECT_EQ(DrawColor, 43);
-}
-
-TEST_F(PrimitivesTest, FrameRectOfHeightThreeHasOneRowOfSides) {
-  DrawColor = 5;
-  screen::FrameRect(10, 20, 6, 3);
-  ExpectOnly(
-      [](int x, int y) {
-        if (x < 10 || x > 15) return false;
-        return y == 20 || y == 22 || (y == 21 && (x == 10 || x == 15));
-      },
-      5);
-}
-
-TEST_F(PrimitivesTest, FrameRectOfWidthOneIsAColumn) {
-  DrawColor = 5;
-  screen::FrameRect(10, 20, 1, 4);
-  ExpectOnly([](int x, int y) { return x == 10 && y >= 20 && y <= 23; }, 5);
+// A frame is the rectangle's outermost rows and columns, as far as they are
+// on the screen; its inside and everything around it stay as they were.
+TEST_F(PrimitivesTest, FrameRectDrawsTheEdgesOnly) {
+  struct Case {
+    const char* what;
+    int x, y, width, height;
+    uint8_t colour;
+  };
+  const Case cases[] = {
+      {"the preview's frame", 300, 0, 18, 18, 43},
+      {"height three: one row of sides", 10, 20, 6, 3, 5},
+      {"width one: a column", 10, 20, 1, 4, 5},
+      {"over the corner: no inside pixel", 310, 190, 20, 20, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(frameBuffer, kBackground, sizeof frameBuffer);
+    DrawColor = c.colour;
+    screen::FrameRect(static_cast<uint16_t>(c.x), static_cast<uint16_t>(c.y), static_cast<uint16_t>(c.width),
+                      static_cast<uint16_t>(c.height));
+    int right = c.x + c.width - 1, bottom = c.y + c.height - 1;
+    ExpectOnly(
+        [&](int x, int y) {
+          bool inBox = x >= c.x && x <= right && y >= c.y && y <= bottom;
+          return inBox && (x == c.x || x == right || y == c.y || y == bottom);
+        },
+        c.colour);
+    EXPECT_EQ(DrawColor, c.colour);
+  }
 }
 
 TEST_F(PrimitivesTest, FillRectFillsExactlyItsWidthAndHeight) {
@@ -285,13 +286,6 @@ TEST_F(PrimitivesTest, OutOfRangeArgumentsWriteNothingOutsideTheScreen) {
         }
       }
   }
-}
-
-TEST_F(PrimitivesTest, FrameRectOverTheCornerDrawsNoInsidePixel) {
-  DrawColor = 200;
-  screen::FrameRect(310, 190, 20, 20);
-  for (int y = 191; y < kScreenHeight; ++y)
-    for (int x = 311; x < kScreenWidth; ++x) ASSERT_EQ(Pixel(x, y), kBackground) << x << "," << y;
 }
 
 TEST_F(PrimitivesTest, NothingIsDrawnWhileTheSurfaceIsTheTextScreen) {

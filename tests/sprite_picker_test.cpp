@@ -34,13 +34,8 @@ void RunWithBank(uint8_t lastSlot, uint8_t current, const std::string& script) {
 // Position j of the strip shows sprite `first + j`, or a blank box where that
 // number is outside 0..lastSlot.
 ::testing::AssertionResult StripShowsFrom(int first) {
-  for (int j = 0; j < 11; ++j) {
-    int s = first + j;
-    int x = 67 + j * 17;
-    auto shown = s >= 0 && s <= SpriteBank.lastSlot ? BlockIs(x, 98, sprites::Slot(s)) : RectIs(x, 98, 16, 16, kBlank);
-    if (!shown) return shown << " (strip position " << j << ")";
-  }
-  return ::testing::AssertionSuccess();
+  return testing_support::StripShowsFrom({.stripX = 67, .positions = 11}, first, SpriteBank.slots,
+                                         SpriteBank.lastSlot + 1);
 }
 
 struct StripCase {

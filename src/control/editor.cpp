@@ -61,6 +61,8 @@ void StartEditor() {
     screen::ReadDacEntry(static_cast<uint8_t>(i), entry[0], entry[1], entry[2]);
   }
   DrawGridLines();
+  // Set again on purpose, though nothing above changes it: the first picture
+  // is sprite 0 of a one-slot bank whatever the steps before it do.
   SpriteBank.lastSlot = 0;
   RedrawGrid(0);
   DrawPreview(0);
@@ -95,7 +97,7 @@ void MainLoop() {
 }
 
 void ExitEditor() {
-  if (!screen::ConfirmBox(90, "EXIT SPRITE EDITER - ARE YOU SURE?")) return;
+  if (!screen::ConfirmBox(screen::BoxRow, "EXIT SPRITE EDITER - ARE YOU SURE?")) return;
   ShutDownEditor();
   platform::runtime::EndProgram(ConfirmedExitCode);
 }

@@ -7,6 +7,7 @@
 #include "files/sprite_file.h"
 #include "pickers/clipboard.h"
 #include "pickers/sprite_picker.h"
+#include "platform/pc_keys.h"
 #include "screen/popups.h"
 #include "sprites/bank_commands.h"
 #include "sprites/painting_tools.h"
@@ -51,65 +52,57 @@ struct Entry {
   void (*command)();
 };
 
-// Scan codes of the keys below.
-enum Scan : KeyCode {
-  kEsc = 1, kQ = 16, kW = 17, kE = 18, kR = 19, kU = 22, kI = 23, kO = 24,
-  kA = 30, kS = 31, kD = 32, kF = 33, kJ = 36, kK = 37, kL = 38,
-  kZ = 44, kX = 45, kC = 46, kV = 47, kN = 49, kM = 50, kSlash = 53, kSpace = 57,
-  kF2 = 60, kF5 = 63, kF6 = 64,
-  kHome = 71, kUp = 72, kPgUp = 73, kKpMinus = 74, kLeft = 75, kRight = 77, kKpPlus = 78, kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82,
-  kCtrlLeft = 115, kCtrlRight = 116,
-};
+namespace scan = platform::scan;
 
 constexpr Entry KeyMap[] = {
-    {kEsc, ExitEditor},
-    {kW, RedrawCurrent},
-    {kA, RedrawCurrent},
-    {kD, RedrawCurrent},
-    {kX, RedrawCurrent},
-    {kSpace, PickColor},
-    {kF2, screen::AboutBox},
-    {kHome, UpLeft},           {LeftShift + kHome, UpLeft},
-    {kUp, MoveCursorUp},       {LeftShift + kUp, MoveCursorUp},
-    {kPgUp, RightUp},          {LeftShift + kPgUp, RightUp},
-    {kLeft, MoveCursorLeft},   {LeftShift + kLeft, MoveCursorLeft},
-    {kRight, MoveCursorRight}, {LeftShift + kRight, MoveCursorRight},
-    {kEnd, DownLeft},          {LeftShift + kEnd, DownLeft},
-    {kDown, MoveCursorDown},   {LeftShift + kDown, MoveCursorDown},
-    {kPgDn, RightDown},        {LeftShift + kPgDn, RightDown},
-    {kIns, PlotAtCursor},
-    {Ctrl + kCtrlLeft, ColorDown},
-    {Ctrl + kCtrlRight, ColorUp},
-    {Alt + kQ, ExitEditor},
-    {Alt + kX, ExitEditor},
+    {scan::Esc, ExitEditor},
+    {scan::W, RedrawCurrent},
+    {scan::A, RedrawCurrent},
+    {scan::D, RedrawCurrent},
+    {scan::X, RedrawCurrent},
+    {scan::Space, PickColor},
+    {scan::F2, screen::AboutBox},
+    {scan::Home, UpLeft},           {LeftShift + scan::Home, UpLeft},
+    {scan::Up, MoveCursorUp},       {LeftShift + scan::Up, MoveCursorUp},
+    {scan::PageUp, RightUp},          {LeftShift + scan::PageUp, RightUp},
+    {scan::Left, MoveCursorLeft},   {LeftShift + scan::Left, MoveCursorLeft},
+    {scan::Right, MoveCursorRight}, {LeftShift + scan::Right, MoveCursorRight},
+    {scan::End, DownLeft},          {LeftShift + scan::End, DownLeft},
+    {scan::Down, MoveCursorDown},   {LeftShift + scan::Down, MoveCursorDown},
+    {scan::PageDown, RightDown},        {LeftShift + scan::PageDown, RightDown},
+    {scan::Insert, PlotAtCursor},
+    {Ctrl + scan::CtrlLeft, ColorDown},
+    {Ctrl + scan::CtrlRight, ColorUp},
+    {Alt + scan::Q, ExitEditor},
+    {Alt + scan::X, ExitEditor},
     // Sprite files: Alt+L picks a file and loads it, Alt+S asks for a name
     // and saves.
-    {Alt + kL, LoadChosenFile},
-    {Alt + kS, files::EnterSaveName},
+    {Alt + scan::L, LoadChosenFile},
+    {Alt + scan::S, files::EnterSaveName},
     // Painting tools, transforms and bank commands.
-    {Alt + kF, FillFromCursor},
-    {Alt + kO, OutlineInCurrent},
-    {Alt + kN, ChangeColorUnderCursor},
-    {Alt + kR, SprayOverColorUnderCursor},
-    {kSlash, BlendAtCursor},
-    {kI, sprites::ScrollUp},
-    {kM, sprites::ScrollDown},
-    {kJ, sprites::ScrollLeft},
-    {kK, sprites::ScrollRight},
-    {kF5, sprites::MirrorLeftRight},
-    {kF6, sprites::MirrorTopBottom},
-    {Alt + kU, sprites::UndoSprite},
-    {Alt + kA, sprites::AppendSlot},
-    {Alt + kW, sprites::AppendAllSlots},
-    {Alt + kI, InsertAtCurrent},
-    {Alt + kD, DeleteCurrent},
-    {Alt + kE, sprites::CleanSprite},
+    {Alt + scan::F, FillFromCursor},
+    {Alt + scan::O, OutlineInCurrent},
+    {Alt + scan::N, ChangeColorUnderCursor},
+    {Alt + scan::R, SprayOverColorUnderCursor},
+    {scan::Slash, BlendAtCursor},
+    {scan::I, sprites::ScrollUp},
+    {scan::M, sprites::ScrollDown},
+    {scan::J, sprites::ScrollLeft},
+    {scan::K, sprites::ScrollRight},
+    {scan::F5, sprites::MirrorLeftRight},
+    {scan::F6, sprites::MirrorTopBottom},
+    {Alt + scan::U, sprites::UndoSprite},
+    {Alt + scan::A, sprites::AppendSlot},
+    {Alt + scan::W, sprites::AppendAllSlots},
+    {Alt + scan::I, InsertAtCurrent},
+    {Alt + scan::D, DeleteCurrent},
+    {Alt + scan::E, sprites::CleanSprite},
     // Sprite stepping on the keypad and the clipboard.
-    {kKpMinus, pickers::PrevSprite},
-    {kKpPlus, pickers::NextSprite},
-    {Alt + kZ, pickers::ClipboardPicker},
-    {Alt + kC, pickers::CopyToClipboard},
-    {Alt + kV, pickers::MoveFromClipboard},
+    {scan::KpMinus, pickers::PrevSprite},
+    {scan::KpPlus, pickers::NextSprite},
+    {Alt + scan::Z, pickers::ClipboardPicker},
+    {Alt + scan::C, pickers::CopyToClipboard},
+    {Alt + scan::V, pickers::MoveFromClipboard},
 };
 
 }  // namespace

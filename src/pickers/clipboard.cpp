@@ -5,6 +5,7 @@
 #include "common/steps.h"
 #include "keyboard/keyboard.h"
 #include "pickers/sprite_strip.h"
+#include "platform/pc_keys.h"
 #include "screen/popups.h"
 #include "workspace/animation.h"
 #include "workspace/bank.h"
@@ -22,13 +23,7 @@ constexpr StripLayout Layout{.popupX = 95, .frameWidth = 131, .titleX = 102, .ma
                              .positions = 7, .centre = 3};
 constexpr uint8_t LastClipSlot = ClipSlotCount - 1;
 
-// Compared whole: with a modifier held these keys do nothing.
-constexpr KeyCode kEsc = 1;
-constexpr KeyCode kEnter = 28;
-constexpr KeyCode kLeft = 75;
-constexpr KeyCode kRight = 77;
-
-constexpr uint16_t ConfirmY = 90;
+namespace scan = platform::scan;
 
 uint8_t* ClipSlot(int i) { return Clipboard.slots + i * sprites::SpriteBytes; }
 
@@ -42,26 +37,27 @@ void ClipboardPicker() {
 
   for (;;) {
     KeyCode code = keyboard::ReadKeyCode();
-    if (code == kLeft) {
+    // Compared whole: with a modifier held these keys do nothing.
+    if (code == scan::Left) {
       common::StepDown(Clipboard.clipIndex, 0, LastClipSlot);
       DrawClipboardStrip();
-    } else if (code == kRight) {
+    } else if (code == scan::Right) {
       common::StepUp(Clipboard.clipIndex, 0, LastClipSlot);
       DrawClipboardStrip();
     }
     editor::TickAnimation();
-    if (code == kEnter || code == kEsc) break;
+    if (code == scan::Enter || code == scan::Esc) break;
   }
   if (opened) screen::ClosePopup();
 }
 
 void CopyToClipboard() {
-  if (!screen::ConfirmBox(ConfirmY, "COPY FONT - ARE YOU SURE?")) return;
+  if (!screen::ConfirmBox(screen::BoxRow, "COPY FONT - ARE YOU SURE?")) return;
   std::memcpy(ClipSlot(Clipboard.clipIndex), sprites::CurrentSprite(), sprites::SpriteBytes);
 }
 
 void MoveFromClipboard() {
-  if (screen::ConfirmBox(ConfirmY, "MOVE FONT - ARE YOU SURE?")) {
+  if (screen::ConfirmBox(screen::BoxRow, "MOVE FONT - ARE YOU SURE?")) {
     sprites::SaveUndo();
     std::memcpy(sprites::CurrentSprite(), ClipSlot(Clipboard.clipIndex), sprites::SpriteBytes);
   }

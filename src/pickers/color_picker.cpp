@@ -1,6 +1,7 @@
 #include "pickers/color_picker.h"
 
 #include "keyboard/keyboard.h"
+#include "platform/pc_keys.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "screen/text.h"
@@ -32,13 +33,14 @@ constexpr uint8_t TitleColor = 15;
 constexpr uint8_t HighestStepColor = 254;
 
 // Every key code here carries right Shift, which is held while the panel is open.
-constexpr KeyCode kUp = RightShift + 72;
-constexpr KeyCode kDown = RightShift + 80;
-constexpr KeyCode kLeft = RightShift + 75;
-constexpr KeyCode kPadMinus = RightShift + 74;
-constexpr KeyCode kRight = RightShift + 77;
-constexpr KeyCode kPadPlus = RightShift + 78;
-constexpr KeyCode kSpace = RightShift + 57;
+namespace scan = platform::scan;
+constexpr KeyCode kUp = RightShift + scan::Up;
+constexpr KeyCode kDown = RightShift + scan::Down;
+constexpr KeyCode kLeft = RightShift + scan::Left;
+constexpr KeyCode kPadMinus = RightShift + scan::KpMinus;
+constexpr KeyCode kRight = RightShift + scan::Right;
+constexpr KeyCode kPadPlus = RightShift + scan::KpPlus;
+constexpr KeyCode kSpace = RightShift + scan::Space;
 
 uint16_t CellX(uint8_t c) { return static_cast<uint16_t>((c % Columns) * CellWidth); }
 uint16_t CellY(uint8_t c) { return static_cast<uint16_t>(GridTop + (c / Columns) * CellHeight); }

@@ -5,6 +5,7 @@
 #include "common/steps.h"
 #include "keyboard/keyboard.h"
 #include "pickers/sprite_strip.h"
+#include "platform/pc_keys.h"
 #include "screen/popups.h"
 #include "workspace/animation.h"
 #include "workspace/bank.h"
@@ -23,9 +24,8 @@ using sprites::SpriteBank;
 constexpr StripLayout Layout{.popupX = 62, .frameWidth = 196, .titleX = 68, .markerX = 151, .stripX = 67,
                              .positions = 11, .centre = 5};
 
-// With Ctrl held the keyboard reports Left and Right under 115 and 116.
-constexpr KeyCode kCtrlLeft = Ctrl + 115;
-constexpr KeyCode kCtrlRight = Ctrl + 116;
+constexpr KeyCode kCtrlLeft = Ctrl + platform::scan::CtrlLeft;
+constexpr KeyCode kCtrlRight = Ctrl + platform::scan::CtrlRight;
 
 void StepBack() { common::StepDown(EditorState.currentSprite, 0, SpriteBank.lastSlot); }
 void StepOn() { common::StepUp(EditorState.currentSprite, 0, SpriteBank.lastSlot); }

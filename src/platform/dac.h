@@ -22,7 +22,8 @@ uint8_t In(uint16_t port);
 // The 256 entries as red, green, blue (0..63 each), entry i at 3i.
 const uint8_t* Entries();
 
-// Counts every change of an entry; front ends compare it to notice changes.
+// Counts every change of an entry. Only the tests read it, to see whether
+// something changed the palette; the window compares the entries themselves.
 uint32_t Generation();
 
 // The palette that setting mode 19 loads.

@@ -55,7 +55,6 @@ size_t LargestFreeBlock() {
 size_t BytesInUse() { return inUse; }
 
 void SetBudget(size_t bytes) { budget = bytes; }
-void ClearBudget() { budget = kUnlimited; }
 
 void Reset() {
   while (liveBlocks != nullptr) {

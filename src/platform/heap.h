@@ -16,7 +16,6 @@ size_t LargestFreeBlock();
 size_t BytesInUse();
 
 void SetBudget(size_t bytes);
-void ClearBudget();
 // A new run: no budget, nothing in use.
 void Reset();
 

@@ -166,6 +166,33 @@ constexpr bool RowsInKeyOrder() {
 }
 static_assert(RowsInKeyOrder(), "kRows must list every PcKey in order");
 
+constexpr uint8_t ScanOf(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
+constexpr uint8_t PlainScan(PcKey key) { return ScanOf(kRows[static_cast<size_t>(key)].normal); }
+
+constexpr bool NamedScanCodesMatchTheRows() {
+  struct Named {
+    PcKey key;
+    uint8_t scan;
+  };
+  constexpr Named kNamed[] = {
+      {Esc, scan::Esc},     {Q, scan::Q},         {W, scan::W},           {E, scan::E},
+      {R, scan::R},         {Y, scan::Y},         {U, scan::U},           {I, scan::I},
+      {O, scan::O},         {Enter, scan::Enter}, {A, scan::A},           {S, scan::S},
+      {D, scan::D},         {F, scan::F},         {J, scan::J},           {K, scan::K},
+      {L, scan::L},         {Z, scan::Z},         {X, scan::X},           {C, scan::C},
+      {V, scan::V},         {N, scan::N},         {M, scan::M},           {Slash, scan::Slash},
+      {Space, scan::Space}, {F2, scan::F2},       {F5, scan::F5},         {F6, scan::F6},
+      {Home, scan::Home},   {Up, scan::Up},       {PageUp, scan::PageUp}, {KpMinus, scan::KpMinus},
+      {Left, scan::Left},   {Right, scan::Right}, {KpPlus, scan::KpPlus}, {End, scan::End},
+      {Down, scan::Down},   {PageDown, scan::PageDown}, {Insert, scan::Insert},
+  };
+  for (const Named& n : kNamed)
+    if (PlainScan(n.key) != n.scan) return false;
+  return ScanOf(kRows[static_cast<size_t>(Left)].ctrl) == scan::CtrlLeft &&
+         ScanOf(kRows[static_cast<size_t>(Right)].ctrl) == scan::CtrlRight;
+}
+static_assert(NamedScanCodesMatchTheRows(), "a scan code in pc_keys.h differs from the key table");
+
 const Row* RowOf(PcKey key) {
   auto i = static_cast<size_t>(key);
   return i < std::size(kRows) ? &kRows[i] : nullptr;

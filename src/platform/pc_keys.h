@@ -41,6 +41,22 @@ enum class PcKey : uint8_t {
   Count
 };
 
+// The scan codes the program's commands and dialogs test for, as the read
+// service reports them; pc_keys.cpp checks each against the key table.
+namespace scan {
+inline constexpr uint8_t Esc = 1;
+inline constexpr uint8_t Q = 16, W = 17, E = 18, R = 19, Y = 21, U = 22, I = 23, O = 24;
+inline constexpr uint8_t Enter = 28;
+inline constexpr uint8_t A = 30, S = 31, D = 32, F = 33, J = 36, K = 37, L = 38;
+inline constexpr uint8_t Z = 44, X = 45, C = 46, V = 47, N = 49, M = 50, Slash = 53;
+inline constexpr uint8_t Space = 57;
+inline constexpr uint8_t F2 = 60, F5 = 63, F6 = 64;
+inline constexpr uint8_t Home = 71, Up = 72, PageUp = 73, KpMinus = 74, Left = 75, Right = 77, KpPlus = 78;
+inline constexpr uint8_t End = 79, Down = 80, PageDown = 81, Insert = 82;
+// With Ctrl held, Left and Right report codes of their own.
+inline constexpr uint8_t CtrlLeft = 115, CtrlRight = 116;
+}  // namespace scan
+
 struct Keystroke {
   uint8_t scan = 0;
   uint8_t ch = 0;

@@ -5,6 +5,7 @@
 #include "keyboard/keyboard.h"
 #include "platform/bios_keyboard.h"
 #include "platform/heap.h"
+#include "platform/pc_keys.h"
 #include "platform/video.h"
 #include "screen/about_text.h"
 #include "screen/primitives.h"
@@ -29,7 +30,6 @@ PopupNode* PopupStack = nullptr;
 uint16_t PopupCount = 0;
 
 namespace {
-constexpr uint8_t kYScanCode = 21;
 constexpr uint16_t kBoxTextColor = 15;
 
 size_t RectBytes(const SavedRect* r) { return size_t{r->width} * r->height + SavedRect::kHeaderBytes; }
@@ -116,7 +116,7 @@ void BevelFrame(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
 
 bool ConfirmBox(uint16_t y, std::string_view text) {
   bool opened = ShowOneLineBox(y, text);
-  bool yes = keyboard::ReadScanCode() == kYScanCode;
+  bool yes = keyboard::ReadScanCode() == platform::scan::Y;
   if (opened) ClosePopup();
   return yes;
 }

@@ -35,6 +35,9 @@ void ClosePopup();
 // DrawColor at 45.
 void BevelFrame(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
 
+// The top row of the one-line boxes: every command asks and reports at it.
+inline constexpr uint16_t BoxRow = 90;
+
 // True only when the next keystroke is the Y key, whatever modifiers are held.
 bool ConfirmBox(uint16_t y, std::string_view text);
 // Beeps, then waits for a key or a held modifier.

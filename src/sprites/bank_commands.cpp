@@ -13,11 +13,10 @@ namespace {
 
 using editor::EditorState;
 
-constexpr uint16_t BoxY = 90;
 constexpr const char* OutOfMemory = "ERROR - OUT OF MEMORY.";
 constexpr const char* CannotDelete = "ERROR - CAN NOT DELETE FONT.";
 
-bool Ask(const char* text) { return screen::ConfirmBox(BoxY, text); }
+bool Ask(const char* text) { return screen::ConfirmBox(screen::BoxRow, text); }
 
 void CopySlot(int from, int to) { std::memcpy(Slot(to), Slot(from), SpriteBytes); }
 
@@ -32,7 +31,7 @@ void UndoSprite() {
 void AppendSlot() {
   if (!Ask("APPEND FONT - ARE YOU SURE ?")) return;
   if (SpriteBank.lastSlot < MaxLastSlot) ++SpriteBank.lastSlot;
-  else screen::ErrorBox(BoxY, OutOfMemory);
+  else screen::ErrorBox(screen::BoxRow, OutOfMemory);
 }
 
 void AppendAllSlots() {
@@ -44,7 +43,7 @@ void InsertSlot(uint8_t index) {
   bool yes = Ask("INSERT FONT - ARE YOU SURE?");
   // A full bank is reported whatever the answer was.
   if (SpriteBank.lastSlot >= MaxLastSlot) {
-    screen::ErrorBox(BoxY, OutOfMemory);
+    screen::ErrorBox(screen::BoxRow, OutOfMemory);
     return;
   }
   if (!yes) return;
@@ -59,7 +58,7 @@ void DeleteSlot(uint8_t index) {
   bool yes = Ask("DELETE FONT - ARE YOU SURE?");
   // A bank of one slot is reported whatever the answer was.
   if (SpriteBank.lastSlot == 0) {
-    screen::ErrorBox(BoxY, CannotDelete);
+    screen::ErrorBox(screen::BoxRow, CannotDelete);
     return;
   }
   if (!yes) return;

@@ -13,7 +13,6 @@ namespace {
 
 using editor::EditorState;
 
-constexpr uint16_t BoxY = 90;
 constexpr int FillPasses = 32;
 constexpr int SprayDots = 5;
 
@@ -60,7 +59,7 @@ void SetPixelClipped(int16_t x, int16_t y, uint8_t colour, uint8_t slot) {
 }
 
 void FloodFill(uint8_t fillColour) {
-  if (!screen::ConfirmBox(BoxY, "FILL PAINT - ARE YOU SURE?")) return;
+  if (!screen::ConfirmBox(screen::BoxRow, "FILL PAINT - ARE YOU SURE?")) return;
   SaveUndo();
   uint8_t& start = Pixel(Current(), EditorState.cursorX, EditorState.cursorY);
   const uint8_t seed = start;
@@ -82,7 +81,7 @@ void FloodFill(uint8_t fillColour) {
 }
 
 void Outline(uint8_t outlineColour) {
-  if (!screen::ConfirmBox(BoxY, "OUT LINE - ARE YOU SURE?")) return;
+  if (!screen::ConfirmBox(screen::BoxRow, "OUT LINE - ARE YOU SURE?")) return;
   SaveUndo();
   // Only zeros are marked and marks are never sources, so the sources stay
   // the same through the four passes.
@@ -103,7 +102,7 @@ void Outline(uint8_t outlineColour) {
 }
 
 void ColorChange(uint8_t from, uint8_t to) {
-  if (!screen::ConfirmBox(BoxY, "COLOR CHANGE - ARE YOU SURE?")) return;
+  if (!screen::ConfirmBox(screen::BoxRow, "COLOR CHANGE - ARE YOU SURE?")) return;
   SaveUndo();
   uint8_t* pixels = CurrentSprite();
   for (int i = 0; i < SpriteBytes; ++i)

@@ -21,7 +21,6 @@ namespace {
 using platform::video::frameBuffer;
 using platform::video::kScreenWidth;
 
-constexpr int BoxRow = 90;
 
 char SymbolOf(uint8_t c) {
   if (c == 0) return '.';
@@ -46,15 +45,15 @@ uint8_t At(int x, int y) { return frameBuffer[y * kScreenWidth + x]; }
 
 const uint8_t* FontInUse() { return screen::FontLoaded ? screen::TextFont : screen::kBuiltinFont; }
 
-// The character whose glyph has exactly the ink (colour 15) found in the
-// 6x6 cell at (x, y); printable characters are tried first, blank first.
-char ReadChar(int x, int y) {
+// The character whose glyph has exactly the ink found in the 6x6 cell at
+// (x, y); printable characters are tried first, blank first.
+char ReadChar(int x, int y, uint8_t ink) {
   const uint8_t* font = FontInUse();
   auto matches = [&](int code) {
     const uint8_t* glyph = font + code * screen::GlyphBytes;
     for (int r = 0; r < 6; ++r)
       for (int c = 0; c < 6; ++c)
-        if ((glyph[r * 6 + c] != 0) != (At(x + c, y + r) == 15)) return false;
+        if ((glyph[r * 6 + c] != 0) != (At(x + c, y + r) == ink)) return false;
     return true;
   };
   for (int code = 32; code < 127; ++code)
@@ -84,7 +83,7 @@ class EditorHost : public AfterStartHost {
 
  private:
   void OnLook() override {
-    std::string text = screen::PopupCount > 0 ? OneLineBoxText(BoxRow) : std::string();
+    std::string text = screen::PopupCount > 0 ? OneLineBoxText(screen::BoxRow) : std::string();
     // A box is new when none was shown at the last look, or another one is.
     if (!text.empty() && text != shown_) boxes_.push_back(text);
     shown_ = text;
@@ -167,10 +166,15 @@ std::string OneLineBoxText(int y) {
   for (int n = 1; n <= screen::MaxBoxTextLength; ++n) {
     if (!FrameOfLength(n, y)) continue;
     std::string text;
-    for (int i = 0; i < n; ++i) text += ReadChar(161 - 3 * n + 6 * i, y + 4);
-    return text;
+    return TextAt(161 - 3 * n, y + 4, n);
   }
   return {};
+}
+
+std::string TextAt(int x, int y, int length, uint8_t ink) {
+  std::string text;
+  for (int i = 0; i < length && x + 6 * i + 6 <= kScreenWidth; ++i) text += ReadChar(x + 6 * i, y, ink);
+  return text;
 }
 
 bool ScreenShowsPixel(int x, int y, uint8_t colour) {

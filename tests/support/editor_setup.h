@@ -45,7 +45,7 @@ struct EditorStart {
 
 struct EditorRun {
   RunResult result;
-  // The text of every one-line box at y = 90 the run showed, in order.
+  // The text of every one-line box at screen::BoxRow the run showed, in order.
   std::vector<std::string> boxes;
 };
 
@@ -56,6 +56,11 @@ EditorRun RunEditor(const EditorStart& start, std::string_view script, const app
 // The text of the one-line box whose top row is y, read from the screen with
 // the font in use; empty when no such box is shown there.
 std::string OneLineBoxText(int y);
+
+// The `length` characters whose glyphs show in colour `ink` from (x, y), 6
+// pixels apart, read with the font in use: a cell with no ink is a blank,
+// one that shows no character's glyph exactly a '?'.
+std::string TextAt(int x, int y, int length, uint8_t ink = 15);
 
 // True when grid cell (x, y) and preview pixel (x, y) both show `colour`.
 bool ScreenShowsPixel(int x, int y, uint8_t colour);

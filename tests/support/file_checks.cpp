@@ -4,31 +4,13 @@
 #include <cstring>
 #include <filesystem>
 
-#include "platform/video.h"
 #include "screen/popups.h"
-#include "screen/primitives.h"
-#include "screen/text.h"
+#include "support/editor_setup.h"
 #include "workspace/bank.h"
 
 namespace testing_support {
 
-namespace video = platform::video;
-
-bool ShowsOneLineBox(std::string_view text) {
-  std::vector<uint8_t> before(video::frameBuffer, video::frameBuffer + video::kFrameBytes);
-  uint8_t* surface = screen::DrawSurface;
-  uint16_t colour = screen::DrawColor;
-  screen::DrawSurface = video::frameBuffer;
-  auto n = static_cast<uint16_t>(text.size());
-  screen::BevelFrame(static_cast<uint16_t>(154 - 3 * n), 90, static_cast<uint16_t>(6 * n + 13), 13);
-  screen::DrawColor = 15;
-  screen::DrawTextShadowed(static_cast<uint16_t>(161 - 3 * n), 94, text);
-  bool same = std::equal(before.begin(), before.end(), video::frameBuffer);
-  std::memcpy(video::frameBuffer, before.data(), before.size());
-  screen::DrawSurface = surface;
-  screen::DrawColor = colour;
-  return same;
-}
+bool ShowsOneLineBox(std::string_view text) { return OneLineBoxText(screen::BoxRow) == text; }
 
 std::string BankPattern(size_t bytes, uint8_t seed) {
   std::string s(bytes, '\0');

@@ -9,8 +9,8 @@
 
 namespace testing_support {
 
-// True when the frame buffer shows the one-line box at y = 90 with exactly
-// this text (drawing the box again over it changes nothing).
+// True when the frame buffer shows the one-line box at row 90 with exactly
+// this text, read off the screen (OneLineBoxText).
 bool ShowsOneLineBox(std::string_view text);
 
 // Slots 0..lastSlot filled with a pattern of `seed` that differs in every

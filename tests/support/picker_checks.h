@@ -55,6 +55,24 @@ inline ::testing::AssertionResult GridAndPreviewShow(const uint8_t* sprite) {
   return BlockIs(301, 1, sprite);
 }
 
+// A picker's strip of 16x16 boxes, 17 pixels apart, at row 98 from column
+// `stripX`: position j shows sprite `first + j` of the `count` sprites at
+// `sprites` (256 bytes each), or a blank box where that number is outside
+// 0..count-1.
+struct Strip {
+  int stripX;
+  int positions;
+};
+inline ::testing::AssertionResult StripShowsFrom(Strip strip, int first, const uint8_t* sprites, int count) {
+  for (int j = 0; j < strip.positions; ++j) {
+    int s = first + j;
+    int x = strip.stripX + j * 17;
+    auto shown = s >= 0 && s < count ? BlockIs(x, 98, sprites + s * 256) : RectIs(x, 98, 16, 16, kBlank);
+    if (!shown) return shown << " (strip position " << j << ")";
+  }
+  return ::testing::AssertionSuccess();
+}
+
 // A pattern of its own for sprite number s, without colour 0 or 43, so that
 // it never looks like a blank box or an empty slot.
 inline void FillWithPattern(uint8_t* sprite, int s) {

@@ -16,6 +16,7 @@
 #include "keyboard/keyboard.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
+#include "platform/pc_keys.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
 #include "screen/palette.h"
@@ -24,10 +25,7 @@ namespace {
 
 namespace video = platform::video;
 
-constexpr uint8_t kScanEsc = 1;
-constexpr uint8_t kScanR = 19;
-constexpr uint8_t kScanD = 32;
-constexpr uint8_t kScanC = 46;
+namespace scan = platform::scan;
 
 FILE* logFile = nullptr;
 
@@ -86,16 +84,16 @@ int Run(platform::Host& host) {
       if ((key & 0xFF) == 0) continue;
       Log("key %d", key);
       switch (key & 0xFF) {
-        case kScanEsc: running = false; break;
-        case kScanR:
+        case scan::Esc: running = false; break;
+        case scan::R:
           screen::RotatePalette(224, 231);
           Shot(shots++);
           break;
-        case kScanD:
+        case scan::D:
           DrawBox(shots);
           Shot(shots++);
           break;
-        case kScanC: {
+        case scan::C: {
           platform::Keystroke stroke = platform::bios::ReadKeystroke();
           Log("stroke %d %d", stroke.scan, stroke.ch);
           break;
