@@ -7,11 +7,6 @@ include(GNUInstallDirs)
 # at each size the desktop looks for.
 set(ICON_SIZES 16 32 48 256)
 set(ICON_FILES)
-file(GLOB_RECURSE HAS_EXPORT ${CMAKE_SOURCE_DIR}/src/*export*.cpp)
-if(NOT HAS_EXPORT)
-  set(ICON_SIZES)
-  message(STATUS "sprite16 has no export subcommand yet: no icons")
-endif()
 foreach(size ${ICON_SIZES})
   math(EXPR scale "${size} / 16")
   set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/sprite16.png)
@@ -65,6 +60,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies are computed from the binary; SDL, which the window loads
+# only when it opens, is named here (the version that shlibdeps gave while
+# the program was linked with it).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12)")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

@@ -22,7 +22,8 @@ build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSPRITE16_FUZZ=ON -DSPRITE16_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target \
-  fuzz_palette_file fuzz_font_file fuzz_script_parser fuzz_sprite_file fuzz_editor >/dev/null
+  fuzz_palette_file fuzz_font_file fuzz_script_parser fuzz_sprite_file fuzz_editor \
+  fuzz_png_import fuzz_palette_readers >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sprite16-fuzz-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -34,14 +35,16 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # The largest input of each target: the sprite file reaches past the
-# bank's 65,024 bytes, the font file past its 9,216.
+# bank's 65,024 bytes, the font file past its 9,216; the import's input
+# holds a whole bank of 254 sprites, the palette readers' a text palette.
 declare -A max_len=(
   [fuzz_palette_file]=2048 [fuzz_font_file]=12000 [fuzz_script_parser]=4096
-  [fuzz_sprite_file]=70000 [fuzz_editor]=4096
+  [fuzz_sprite_file]=70000 [fuzz_editor]=4096 [fuzz_png_import]=66000 [fuzz_palette_readers]=8192
 )
 
 failed=()
-for target in fuzz_palette_file fuzz_font_file fuzz_script_parser fuzz_sprite_file fuzz_editor; do
+for target in fuzz_palette_file fuzz_font_file fuzz_script_parser fuzz_sprite_file fuzz_editor \
+  fuzz_png_import fuzz_palette_readers; do
   corpus="$work/$target"
   findings="$build/findings/$target"
   log="$build/logs/$target.log"

@@ -11,7 +11,7 @@ LAYERS=(
   "sprites pickers files"
   "control"
   "app"
-  "frontend"
+  "frontend tools"
 )
 # Files directly in src/ (main.cpp, version.h) stand outside the layers:
 # main.cpp may use everything, and version.h, which includes nothing, may be

@@ -8,8 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-package"
 "$root/scripts/install-deps.sh" test
+# The package uses the system's libpng and zlib, as Debian requires.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPRITE16_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
-  --log-level=WARNING
+  -DSPRITE16_EMBED_PNG=OFF --log-level=WARNING
 cmake --build "$build" -j"$(nproc)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sprite16-package-XXXXXX")

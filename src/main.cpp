@@ -2,6 +2,7 @@
 // colours.
 #include <CLI/CLI.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "frontend/window.h"
 #include "platform/pc_keys.h"
 #include "platform/runtime.h"
+#include "tools/command_line.h"
 #include "version.h"
 
 namespace {
@@ -47,7 +49,8 @@ int main(int argc, char** argv) {
                ": a full-screen, keyboard-only editor for 16x16 sprites in 256 colours.\n"
                "Edits the raw .dat sprite banks of the current directory.\n"
                "The keys and screens: man sprite16, and the users' guide (guide.md, installed in\n"
-               "share/doc/sprite16/)."};
+               "share/doc/sprite16/).",
+               "sprite16"};
   cli.set_version_flag("--version", std::string("sprite16 ") + SPRITE16_VERSION);
   frontend::WindowOptions window;
   app::RunOptions run;
@@ -63,7 +66,9 @@ int main(int argc, char** argv) {
   cli.add_option("--script", scriptPath, "With --headless: the script to run (- for standard input)");
   cli.add_option("--heap-limit", heapLimit, "Limit the program's heap to BYTES (to try running out of memory)")
       ->check(CLI::Range(size_t{0}, size_t{1} << 40));
-  cli.footer(frontend::ScriptHelp() + "\nKey names:\n" + std::string(platform::AllKeyNamesHelp()));
+  cli.add_option("BANK.dat", run.bankFile, "A bank to start with, loaded as Alt+L loads it");
+  tools::ToolCommands commands(cli);
+  cli.footer(tools::ToolCommands::Usage() + "\n" + frontend::ScriptHelp() + "\nKey names:\n" + std::string(platform::AllKeyNamesHelp()));
 
   try {
     cli.parse(argc, argv);
@@ -72,12 +77,22 @@ int main(int argc, char** argv) {
   } catch (const CLI::CallForVersion& e) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
-    std::cerr << "sprite16: " << e.what() << "\nTry 'sprite16 --help'.\n";
+    std::string help = "sprite16 --help";
+    for (const CLI::App* command : cli.get_subcommands())
+      if (command->parsed()) help = "sprite16 " + command->get_name() + " --help";
+    std::cerr << "sprite16: " << e.what() << "\nTry '" << help << "'.\n";
     return kUsageError;
   }
+  // The tools never reach the editor or its window.
+  if (std::optional<int> code = commands.Run()) return *code;
   if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
   if (headless != !scriptPath.empty()) {
     std::cerr << "sprite16: --headless and --script go together\nTry 'sprite16 --help'.\n";
+    return kUsageError;
+  }
+  std::error_code ignored;
+  if (!run.bankFile.empty() && !std::filesystem::is_regular_file(run.bankFile, ignored)) {
+    std::cerr << "sprite16: " << run.bankFile << ": no such bank file\nTry 'sprite16 --help'.\n";
     return kUsageError;
   }
   platform::runtime::InstallSignalHandlers();

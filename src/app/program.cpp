@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "control/editor.h"
+#include "files/sprite_file.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dos_files.h"
@@ -43,6 +44,9 @@ int RunProgram(platform::Host& host, const RunOptions& options) {
   try {
     screen::InitScreen();
     editor::StartEditor();
+    // The bank is in place under the about box, so that closing it shows
+    // the bank; a message of the load comes first.
+    if (!options.bankFile.empty()) files::LoadConfirmedSpriteFile(options.bankFile);
     screen::AboutBox();
     editor::MainLoop();
   } catch (const platform::runtime::ProgramEnd& end) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 
 #include "platform/host.h"
 
@@ -11,6 +12,9 @@ namespace app {
 struct RunOptions {
   // A heap budget for this run; none means as much as the machine has.
   std::optional<size_t> heapLimit;
+  // A bank to load at start-up, before the about box shows, as a confirmed
+  // Alt+L would load it; none when empty.
+  std::string bankFile;
 };
 
 // Puts the stand-in PC and every subsystem in their power-on state.

@@ -81,6 +81,10 @@ std::string SaveQuestion(const std::string& name) { return Question("SAVE SPRITE
 void LoadSpriteFile(const std::string& name) {
   if (NoName(name)) return;
   if (!screen::ConfirmBox(kBoxY, LoadQuestion(name))) return;
+  LoadConfirmedSpriteFile(name);
+}
+
+void LoadConfirmedSpriteFile(const std::string& name) {
   dos::Handle file = dos::OpenForReading(name);
   FileBytes bytes;
   if (file == dos::kNoHandle || !ReadWhole(file, bytes)) {

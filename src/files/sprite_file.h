@@ -26,6 +26,9 @@ SpriteFile SpriteFileOfBank();
 // After the user confirms, replaces the whole bank with the named file and
 // makes sprite 0 current. A failure leaves the bank as it was.
 void LoadSpriteFile(const std::string& name);
+// The load once confirmed, with its messages: what LoadSpriteFile does
+// after the question, and what starting with a bank does.
+void LoadConfirmedSpriteFile(const std::string& name);
 // After the user confirms, writes the slots in use to the named file. A
 // failure leaves a file of that name as it was.
 void SaveSpriteFile(const std::string& name);

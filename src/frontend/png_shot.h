@@ -4,10 +4,11 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dac.h"
+
 namespace frontend {
 
-// A 6-bit DAC component as an 8-bit intensity, rounded.
-inline uint8_t Expand6To8(uint8_t c) { return static_cast<uint8_t>((c * 255 + 31) / 63); }
+using platform::dac::Expand6To8;
 
 // Writes width x height colour indices with the 256-entry DAC palette
 // (6-bit components). On failure returns false and sets `error`.

@@ -26,6 +26,10 @@ const uint8_t* Entries();
 // something changed the palette; the window compares the entries themselves.
 uint32_t Generation();
 
+// A 6-bit component as an 8-bit intensity, rounded: how every picture the
+// program writes shows the DAC's colours.
+inline constexpr uint8_t Expand6To8(uint8_t c) { return static_cast<uint8_t>((c * 255 + 31) / 63); }
+
 // The palette that setting mode 19 loads.
 const uint8_t* DefaultPalette();
 void LoadDefaultPalette();

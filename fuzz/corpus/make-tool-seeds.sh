@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Makes the seeds of fuzz_png_import and fuzz_palette_readers with a built
+# sprite16 (and ImageMagick for two pictures of other kinds):
+#   fuzz/corpus/make-tool-seeds.sh build-test/sprite16
+set -euo pipefail
+sprite16=$(realpath "$1")
+corpus=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+png="$corpus/fuzz_png_import"
+pal="$corpus/fuzz_palette_readers"
+mkdir -p "$png" "$pal"
+# A bank of 20 sprites, each a different ramp.
+python3 -c 'import sys; sys.stdout.buffer.write(bytes((s * 11 + i) % 256 for s in range(20) for i in range(256)))' >b20.dat
+"$sprite16" export b20.dat -o "$png/sheet-20.png"
+"$sprite16" export b20.dat -o "$png/sprite-scaled-transparent.png" --sprite 3 --scale 2 --transparent 0
+"$sprite16" export b20.dat -o "$png/columns-3.png" --columns 3
+head -c 512 b20.dat >grey.raw
+convert -size 32x16 -depth 8 gray:grey.raw "$png/grey.png"
+convert "$png/sheet-20.png" -type TrueColorAlpha -crop 32x16+0+0 "PNG32:$png/rgba.png"
+# Banks: columns, scale, then the sprites.
+{ printf '\x10\x00'; head -c 700 b20.dat; } >"$png/bank-700-bytes"
+{ printf '\x05\x01'; head -c 2560 b20.dat; } >"$png/bank-10-scaled"
+
+"$sprite16" palette -o "$pal/vga.gpl"
+"$sprite16" palette -o "$pal/vga.pal"
+"$sprite16" palette -o "$pal/vga-raw.pal" --format raw
+head -n 200 "$pal/vga.gpl" >"$pal/short.gpl"

@@ -1,0 +1,38 @@
+#include "tools/colour_match.h"
+
+#include <cstdlib>
+
+#include "platform/dac.h"
+
+namespace tools {
+
+using platform::dac::Expand6To8;
+
+ColourMatch::ColourMatch(const Palette6& palette) : palette_(palette) {
+  for (int i = PaletteEntries - 1; i >= 0; --i)
+    exact_[Key(Expand6To8(palette[3 * i]), Expand6To8(palette[3 * i + 1]), Expand6To8(palette[3 * i + 2]))] =
+        static_cast<uint8_t>(i);
+}
+
+std::optional<uint8_t> ColourMatch::Exact(uint8_t r, uint8_t g, uint8_t b) const {
+  auto found = exact_.find(Key(r, g, b));
+  if (found == exact_.end()) return std::nullopt;
+  return found->second;
+}
+
+uint8_t ColourMatch::Nearest(uint8_t r, uint8_t g, uint8_t b) const {
+  const int target[3] = {Nearest6BitStep(r), Nearest6BitStep(g), Nearest6BitStep(b)};
+  int best = 0;
+  int bestDistance = 1 << 30;
+  for (int i = 0; i < PaletteEntries; ++i) {
+    int distance = 0;
+    for (int k = 0; k < 3; ++k) distance += std::abs(palette_[3 * i + k] - target[k]);
+    if (distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
+
+}  // namespace tools

@@ -1,0 +1,40 @@
+// sprite16 import: a PNG in as a bank.
+#include <filesystem>
+#include <iostream>
+
+#include "tools/bank_file.h"
+#include "tools/commands.h"
+#include "tools/palette_source.h"
+#include "tools/png_import.h"
+#include "tools/tool_output.h"
+
+namespace tools {
+
+namespace {
+
+constexpr const char* kCommand = "import";
+// The largest PNG file read: a sheet of 254 sprites at the largest scale
+// stays far below it even uncompressed.
+constexpr uint64_t kLargestPngFile = 256u << 20;
+
+}  // namespace
+
+int RunImport(const ImportOptions& options) {
+  std::error_code ignored;
+  if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored)))
+    return Fail(kCommand, options.output + " exists; --force replaces it");
+  PaletteRead palette;
+  std::string error;
+  if (!ChoosePalette(options.palette, palette, error)) return Fail(kCommand, error);
+  if (palette.rounded > 0) std::cerr << "sprite16 import: " << options.palette << ": " << RoundingReport(palette) << "\n";
+  std::string file;
+  if (!ReadWholeFile(options.input, kLargestPngFile, file, error)) return Fail(kCommand, options.input + ": " + error);
+
+  std::vector<uint8_t> bank;
+  ImportRules rules{&palette.entries, options.nearest, static_cast<uint8_t>(options.transparent)};
+  if (!SpritesOfPng(file, rules, bank, error)) return Fail(kCommand, options.input + ": " + error);
+  if (!WriteWholeFile(options.output, std::string(bank.begin(), bank.end()), error)) return Fail(kCommand, error);
+  return 0;
+}
+
+}  // namespace tools

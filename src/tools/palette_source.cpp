@@ -1,0 +1,39 @@
+#include "tools/palette_source.h"
+
+#include <cstring>
+
+#include "platform/dac.h"
+#include "tools/bank_file.h"
+
+namespace tools {
+
+namespace {
+constexpr const char* kEditorPaletteFile = "mervos.pal";
+// Far more than any palette file in a text form.
+constexpr uint64_t kLargestPaletteFile = 1 << 20;
+}  // namespace
+
+bool ChoosePalette(const std::string& file, PaletteRead& palette, std::string& error) {
+  std::string contents;
+  if (!file.empty()) {
+    if (!ReadWholeFile(file, kLargestPaletteFile, contents, error) || !ParsePalette(contents, palette, error)) {
+      error = file + ": " + error;
+      return false;
+    }
+    return true;
+  }
+  // The editor uses its file only when it is exactly one palette long.
+  std::string ignored;
+  if (ReadWholeFile(kEditorPaletteFile, platform::dac::kPaletteBytes, contents, ignored) &&
+      contents.size() == static_cast<size_t>(platform::dac::kPaletteBytes))
+    return ParsePalette(contents, palette, error);
+  palette = PaletteRead{};
+  std::memcpy(palette.entries.data(), platform::dac::DefaultPalette(), palette.entries.size());
+  return true;
+}
+
+std::string RoundingReport(const PaletteRead& palette) {
+  return std::to_string(palette.rounded) + " of 768 components rounded to the nearest 6-bit step";
+}
+
+}  // namespace tools

@@ -1,0 +1,20 @@
+// The palette every tool works with: the one of --palette FILE, else the
+// editor's own "mervos.pal" of the current directory (taken as the editor
+// takes it), else the standard VGA palette the editor starts with.
+#pragma once
+
+#include <string>
+
+#include "tools/palette_files.h"
+
+namespace tools {
+
+// `file` empty for the editor's choice. False with a one-line reason,
+// which names the file.
+bool ChoosePalette(const std::string& file, PaletteRead& palette, std::string& error);
+
+// "N of 768 components rounded to the nearest 6-bit step", for a palette
+// read from a text form.
+std::string RoundingReport(const PaletteRead& palette);
+
+}  // namespace tools

@@ -1,0 +1,16 @@
+// How the tools report and write.
+#pragma once
+
+#include <string>
+
+namespace tools {
+
+// Prints "sprite16 COMMAND: MESSAGE" on standard error and gives ToolFailed.
+int Fail(const char* command, const std::string& message);
+
+// Writes the whole file with the editor's own save: a new file beside it
+// put in its place, so that a failure leaves any file of that name as it
+// was. False with the reason.
+bool WriteWholeFile(const std::string& name, const std::string& bytes, std::string& error);
+
+}  // namespace tools

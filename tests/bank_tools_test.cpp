@@ -1,0 +1,254 @@
+// The pure pieces of the bank tools: palette files, the 6-bit steps and the
+// nearest colour, the sheet layout and its note, and the PNG reader's
+// refusals.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/dac.h"
+#include "support/png_files.h"
+#include "tools/colour_match.h"
+#include "tools/palette_files.h"
+#include "tools/png_codec.h"
+#include "tools/sprite_sheet.h"
+
+namespace {
+
+using namespace tools;
+using platform::dac::Expand6To8;
+
+Palette6 RandomPalette(uint32_t seed) {
+  std::mt19937 random(seed);
+  Palette6 p;
+  for (uint8_t& c : p) c = static_cast<uint8_t>(random() % 64);
+  return p;
+}
+
+TEST(PaletteSteps, EveryIntensityGoesToTheClosestStepTheLowerOnATie) {
+  for (int c = 0; c < 256; ++c) {
+    int best = 0;
+    for (int v = 1; v < 64; ++v)
+      if (std::abs(Expand6To8(v) - c) < std::abs(Expand6To8(best) - c)) best = v;
+    EXPECT_EQ(Nearest6BitStep(static_cast<uint8_t>(c)), best) << c;
+  }
+}
+
+TEST(PaletteFiles, TheTextFormsReadBackAsTheyWereWrittenWithNothingRounded) {
+  Palette6 p = RandomPalette(7);
+  for (const std::string& text : {GimpPaletteText(p), JascPaletteText(p)}) {
+    PaletteRead read;
+    std::string error;
+    ASSERT_TRUE(ParsePalette(text, read, error)) << error;
+    EXPECT_EQ(read.entries, p);
+    EXPECT_EQ(read.rounded, 0);
+  }
+}
+
+TEST(PaletteFiles, RawKeepsTheLowSixBitsAsTheDisplayDoes) {
+  std::string raw(768, '\0');
+  raw[0] = static_cast<char>(0xFF);
+  raw[767] = 0x41;
+  PaletteRead read;
+  std::string error;
+  ASSERT_TRUE(ParsePalette(raw, read, error)) << error;
+  EXPECT_EQ(read.format, PaletteFormat::Raw);
+  EXPECT_EQ(read.entries[0], 63);
+  EXPECT_EQ(read.entries[767], 1);
+}
+
+TEST(PaletteFiles, ComponentsOffTheStepsAreRoundedAndCounted) {
+  std::string gimp = "GIMP Palette\nName: x\n# a comment\n\n";
+  gimp += "  1 255 130\tfirst\n";  // 255 is a step, 1 and 130 lie between two
+  for (int i = 1; i < 256; ++i) gimp += "0 0 0\n";
+  PaletteRead read;
+  std::string error;
+  ASSERT_TRUE(ParsePalette(gimp, read, error)) << error;
+  EXPECT_EQ(read.entries[0], Nearest6BitStep(1));
+  EXPECT_EQ(read.entries[1], 63);
+  EXPECT_EQ(read.entries[2], Nearest6BitStep(130));
+  int expected = (Expand6To8(Nearest6BitStep(1)) != 1) + (Expand6To8(Nearest6BitStep(130)) != 130);
+  EXPECT_EQ(read.rounded, expected);
+  EXPECT_GE(read.rounded, 1);
+}
+
+TEST(PaletteFiles, BadFilesAreRefusedWithTheirReason) {
+  auto colours = [](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "1 2 3\n";
+    return s;
+  };
+  struct Case {
+    std::string text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"GIMP Palette\n" + colours(255), "holds 255 colours"},
+      {"GIMP Palette\n" + colours(257), "line 258: more than 256"},
+      {"GIMP Palette\n1 2\n", "line 2: not a colour"},
+      {"GIMP Palette\n1 2 256\n", "line 2: not a colour"},
+      {"JASC-PAL\n0100\n16\n" + colours(16), "line 3: the count must be 256"},
+      {"JASC-PAL\n0100\n256\n" + colours(200), "holds 200 colours"},
+      {"JASC-PAL\n0100\n256\n1 2 3 x\n", "line 4: not a colour"},
+      {"JASC-PAL\n0200\n256\n", "version"},
+      {std::string(767, '\0'), "767 bytes"},
+      {"", "0 bytes"},
+  };
+  for (const Case& c : cases) {
+    PaletteRead read;
+    std::string error;
+    EXPECT_FALSE(ParsePalette(c.text, read, error)) << c.says;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+// The nearest entry as the colour blend measures it, by sorting every entry
+// by (distance, index).
+uint8_t NearestBySorting(const Palette6& p, const int target[3]) {
+  std::vector<std::pair<int, int>> ranked;
+  for (int i = 0; i < 256; ++i)
+    ranked.push_back({std::abs(p[3 * i] - target[0]) + std::abs(p[3 * i + 1] - target[1]) +
+                          std::abs(p[3 * i + 2] - target[2]),
+                      i});
+  std::sort(ranked.begin(), ranked.end());
+  return static_cast<uint8_t>(ranked[0].second);
+}
+
+TEST(ColourMatch, NearestAndExactAgreeWithAnIndependentSearch) {
+  // Few distinct components, so that ties and duplicate entries abound.
+  Palette6 p = RandomPalette(11);
+  for (uint8_t& c : p) c = static_cast<uint8_t>((c % 4) * 21);
+  ColourMatch match(p);
+  std::mt19937 random(3);
+  for (int n = 0; n < 2000; ++n) {
+    uint8_t rgb[3] = {static_cast<uint8_t>(random()), static_cast<uint8_t>(random()), static_cast<uint8_t>(random())};
+    const int target[3] = {Nearest6BitStep(rgb[0]), Nearest6BitStep(rgb[1]), Nearest6BitStep(rgb[2])};
+    EXPECT_EQ(match.Nearest(rgb[0], rgb[1], rgb[2]), NearestBySorting(p, target));
+  }
+  for (int i = 0; i < 256; ++i) {
+    uint8_t r = Expand6To8(p[3 * i]), g = Expand6To8(p[3 * i + 1]), b = Expand6To8(p[3 * i + 2]);
+    int lowest = 0;
+    while (p[3 * lowest] != p[3 * i] || p[3 * lowest + 1] != p[3 * i + 1] || p[3 * lowest + 2] != p[3 * i + 2]) ++lowest;
+    ASSERT_EQ(match.Exact(r, g, b), lowest) << i;
+  }
+  EXPECT_FALSE(match.Exact(1, 2, 3).has_value());
+}
+
+std::vector<uint8_t> RandomSprites(int count, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * SpriteBytes);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+  return bytes;
+}
+
+TEST(SpriteSheet, EachSpritePixelLandsInItsScaledCellAndComesBack) {
+  const SheetLayout layouts[] = {{1, 16, 1}, {20, 16, 1}, {254, 16, 1}, {3, 2, 2}, {17, 5, 3}, {254, 254, 1}};
+  for (const SheetLayout& layout : layouts) {
+    SCOPED_TRACE(SheetNote(layout));
+    std::vector<uint8_t> sprites = RandomSprites(layout.sprites, layout.sprites);
+    std::vector<uint8_t> sheet = SheetOfSprites(sprites.data(), layout);
+    ASSERT_EQ(sheet.size(), static_cast<size_t>(layout.width()) * layout.height());
+    const int cell = 16 * layout.scale;
+    for (int y = 0; y < layout.height(); ++y)
+      for (int x = 0; x < layout.width(); ++x) {
+        int s = (y / cell) * layout.columns + x / cell;
+        int expected = s < layout.sprites ? sprites[s * 256 + (y % cell / layout.scale) * 16 + x % cell / layout.scale] : 0;
+        ASSERT_EQ(sheet[y * layout.width() + x], expected) << x << "," << y;
+      }
+    std::vector<uint8_t> back;
+    std::string error;
+    ASSERT_TRUE(SpritesOfSheet(sheet, layout, back, error)) << error;
+    EXPECT_EQ(back, sprites);
+  }
+}
+
+TEST(SpriteSheet, ABrokenScaledPixelOrArtPastTheLastSpriteIsRefused) {
+  SheetLayout layout{3, 2, 2};
+  std::vector<uint8_t> sheet = SheetOfSprites(RandomSprites(3, 1).data(), layout);
+  std::vector<uint8_t> back;
+  std::string error;
+  std::vector<uint8_t> broken = sheet;
+  broken[1 * layout.width() + 5] ^= 1;  // (5, 1): the lower right of a 2x2 block
+  EXPECT_FALSE(SpritesOfSheet(broken, layout, back, error));
+  EXPECT_NE(error.find("pixel (5, 1)"), std::string::npos) << error;
+  broken = sheet;
+  broken[40 * layout.width() + 33] = 9;  // in cell 3, which no sprite fills
+  EXPECT_FALSE(SpritesOfSheet(broken, layout, back, error));
+  EXPECT_NE(error.find("cell 3"), std::string::npos) << error;
+}
+
+TEST(SpriteSheet, ThePictureSizeAndTheNoteGiveTheLayout) {
+  struct Case {
+    uint32_t width, height;
+    std::optional<std::string> note;
+    std::optional<SheetLayout> layout;  // none: refused
+  };
+  const Case cases[] = {
+      {256, 32, "sprites=20 columns=16 scale=1", SheetLayout{20, 16, 1}},
+      {96, 64, "sprites=3 columns=2 scale=2", std::nullopt},
+      {64, 64, "sprites=3 columns=2 scale=2", SheetLayout{3, 2, 2}},
+      {256, 16, "sprites=20 columns=16 scale=1", std::nullopt},  // the count does not fit
+      {256, 16, "sprites=0 columns=16 scale=1", std::nullopt},
+      {256, 16, "sprites=16 columns=16", std::nullopt},
+      {256, 16, "sprites=16 columns=16 scale=1 more", std::nullopt},
+      {256, 32, std::nullopt, SheetLayout{32, 16, 1}},
+      {16, 4064, std::nullopt, SheetLayout{254, 1, 1}},
+      {16, 4080, std::nullopt, std::nullopt},  // 255 cells
+      {20, 16, std::nullopt, std::nullopt},
+      {0, 16, std::nullopt, std::nullopt},
+      {100000, 100000, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.note.value_or("-"));
+    SheetLayout layout;
+    std::string error;
+    EXPECT_EQ(LayoutOfPicture(c.width, c.height, c.note, layout, error), c.layout.has_value()) << error;
+    if (c.layout) {
+      EXPECT_EQ(layout, *c.layout);
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+  }
+}
+
+TEST(PngCodec, AnIndexedSheetReadsBackWithItsIndicesTransparencyAndNote) {
+  Palette6 palette = RandomPalette(5);
+  std::vector<uint8_t> pixels(32 * 16);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
+  std::string png, error;
+  ASSERT_TRUE(EncodeIndexedPng(IndexedPicture{pixels.data(), 32, 16, &palette, 9, "sprites=2 columns=2 scale=1"}, png,
+                               error));
+  DecodedPng decoded;
+  PngHeader seen;
+  auto accept = [&seen](const PngHeader& h, std::string&) {
+    seen = h;
+    return true;
+  };
+  ASSERT_TRUE(DecodePng(png, accept, decoded, error)) << error;
+  EXPECT_TRUE(seen.indexed);
+  EXPECT_EQ(seen.note, "sprites=2 columns=2 scale=1");
+  EXPECT_EQ(decoded.pixels, pixels);
+}
+
+TEST(PngCodec, TheHeaderIsJudgedBeforeThePixelsAreRead) {
+  testing_support::PngRecipe recipe;
+  recipe.palette.assign(3 * 16, 0);
+  recipe.pixels.assign(16 * 16, 1);
+  std::string huge = testing_support::WithHeaderSize(testing_support::MakePng(recipe), 100000, 100000);
+  DecodedPng decoded;
+  std::string error;
+  bool asked = false;
+  auto refuse = [&asked](const PngHeader& h, std::string& why) {
+    asked = h.width == 100000 && h.height == 100000;
+    why = "too big";
+    return false;
+  };
+  EXPECT_FALSE(DecodePng(huge, refuse, decoded, error));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(error, "too big");
+  EXPECT_EQ(decoded.pixels.capacity(), 0u);
+}
+
+}  // namespace
