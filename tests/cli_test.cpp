@@ -122,4 +122,30 @@ TEST_F(BinaryTest, SignalsEndTheRunWithTheirCodes) {
   }
 }
 
+// A signal that stops an editor holding unsaved work keeps the bank in a
+// rescue file, and the exit code stays that of the signal.
+TEST_F(BinaryTest, ASignalKeepsTheUnsavedBank) {
+  const std::pair<int, int> cases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {SIGINT, 255}};
+  std::string longIdle = "key enter\nkey ins\nshot started.png\n";
+  for (int i = 0; i < 20; ++i) longIdle += "idle 100000000\n";
+  dir_.WriteFile("script.txt", longIdle);
+  for (auto [sig, code] : cases) {
+    SCOPED_TRACE(sig);
+    std::filesystem::remove(dir_.path() + "/started.png");
+    std::filesystem::remove(dir_.path() + "/rescue01.dat");
+    pid_t pid = Start({"--headless", "--script", "script.txt"});
+    ASSERT_GT(pid, 0);
+    for (int tries = 0; tries < 6000 && !Exists("started.png"); ++tries)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(pid, sig);
+    Outcome o = Finish(pid);
+    EXPECT_EQ(o.exitCode, code);
+    EXPECT_EQ(o.err, "sprite16: the unsaved bank is in rescue01.dat\n");
+    std::string rescued = dir_.ReadFile("rescue01.dat");
+    ASSERT_EQ(rescued.size(), 256u);
+    EXPECT_NE(rescued[0], '\0') << "the plotted pixel";
+    EXPECT_EQ(rescued.substr(1), std::string(255, '\0'));
+  }
+}
+
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "app/program.h"
 #include "platform/dos_files.h"
+#include "support/file_checks.h"
 #include "support/script_run.h"
 
 namespace {
@@ -33,7 +35,7 @@ TEST(FileHandles, ARunEndedInTheMiddleOfALoadLeavesNoFileOpen) {
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
-TEST(FileHandles, ResetClosesOnlyWhatIsStillOpen) {
+TEST(FileHandles, ResetClosesEveryKindOfHandleStillOpen) {
   ScratchDirectory dir;
   dir.WriteFile("a.dat", "x");
   app::ResetMachine();
@@ -41,9 +43,13 @@ TEST(FileHandles, ResetClosesOnlyWhatIsStillOpen) {
   dos::Handle closed = dos::OpenForReading("a.dat");
   ASSERT_NE(closed, dos::kNoHandle);
   EXPECT_TRUE(dos::Close(closed));
-  dos::Handle open = dos::OpenForReadWrite("a.dat");
-  ASSERT_NE(open, dos::kNoHandle);
-  EXPECT_EQ(OpenDescriptors(), before + 1);
+  std::string temporary;
+  bool unsupported = false;
+  EXPECT_NE(dos::OpenForReading("a.dat"), dos::kNoHandle);
+  EXPECT_NE(dos::OpenForWriting("a.dat"), dos::kNoHandle);
+  EXPECT_NE(dos::CreateUnique("", temporary), dos::kNoHandle);
+  EXPECT_NE(dos::CreateUnnamed("", unsupported), dos::kNoHandle);
+  EXPECT_EQ(OpenDescriptors(), before + 4);
   app::ResetMachine();
   EXPECT_EQ(OpenDescriptors(), before);
 }
@@ -58,22 +64,43 @@ TEST(FileServices, ConfinedNamesWithADirectoryPartAreRefused) {
 
   dos::Handle here = dos::OpenForReading("a.dat");
   EXPECT_NE(here, dos::kNoHandle);
-  if (here != dos::kNoHandle) dos::Close(here);
+  std::string name;
+  bool flag = false;
   EXPECT_EQ(dos::OpenForReading("sub/b.dat"), dos::kNoHandle);
-  EXPECT_EQ(dos::OpenForReadWrite("./a.dat"), dos::kNoHandle);
-  EXPECT_EQ(dos::Create("sub/c.dat"), dos::kNoHandle);
-  EXPECT_EQ(dos::Create(dir.path() + "/d.dat"), dos::kNoHandle);
-  EXPECT_EQ(dos::CreateNew("../e.dat"), dos::kNoHandle);
+  EXPECT_EQ(dos::OpenForWriting("./a.dat"), dos::kNoHandle);
+  EXPECT_EQ(dos::CreateUnique("sub/", name), dos::kNoHandle);
+  EXPECT_EQ(dos::CreateUnique(dir.path() + "/", name), dos::kNoHandle);
+  EXPECT_EQ(dos::CreateUnnamed("../", flag), dos::kNoHandle);
+  EXPECT_FALSE(dos::LinkUnnamed(here, "sub/c.dat", flag));
+  EXPECT_FALSE(dos::Link("a.dat", "sub/d.dat", flag));
   EXPECT_FALSE(dos::Rename("a.dat", "sub/a.dat"));
   EXPECT_FALSE(dos::Remove("sub/b.dat"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/sub/c.dat"));
-  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/d.dat"));
-  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/sub/b.dat"));
+  if (here != dos::kNoHandle) dos::Close(here);
+  EXPECT_EQ(std::filesystem::directory_iterator(dir.path() + "/sub")->path().filename(), "b.dat");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "/sub"), {}), 1);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 
   dos::ClearFaults();
   dos::Handle there = dos::OpenForReading("sub/b.dat");
   EXPECT_NE(there, dos::kNoHandle);
   if (there != dos::kNoHandle) dos::Close(there);
+}
+
+// A confined run reaches nothing outside its directory, whichever way a save
+// names a file there: a typed path, or a link that points out.
+TEST(FileServices, AConfinedSaveLeavesNothingOutside) {
+  ScratchDirectory outer;
+  ASSERT_EQ(::mkdir("inner", 0755), 0);
+  ASSERT_EQ(::symlink("../outside.dat", "inner/link.dat"), 0);
+  std::filesystem::current_path("inner");
+  for (const char* typed : {"../esc", "link"}) {
+    SCOPED_TRACE(typed);
+    RunScript(std::string("key enter\nkey alt+s\ntype ") + typed + "\nkey enter\nkey y\n", {},
+              [] { dos::ConfineToCurrentDirectory(true); });
+    EXPECT_TRUE(testing_support::ShowsOneLineBox("ERROR - CAN NOT WRITE FILE."));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outer.path()), {}), 1) << "only inner/";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1) << "only the link";
+  }
 }
 
 }  // namespace

@@ -498,14 +498,16 @@ TEST_P(EndingTest, RestoresTheTextScreenBeforeAnyReport) {
 }
 
 constexpr const char* kHeapOverflow = "Runtime error 203: heap overflow\n";
+// A run stopped with a changed bank keeps it in a rescue file and says so.
+constexpr const char* kRescued = "sprite16: the unsaved bank is in rescue01.dat\n";
 constexpr auto kWhole = FontFile::Whole;
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, EndingTest,
     ::testing::Values(
-        Ending{"ctrl+c in the main loop", "key enter\nkey ins\nkey ctrl+c\n", 255, ""},
-        Ending{"ctrl+break in the main loop", "key enter\nkey ins\nctrlbreak\n", 255, ""},
-        Ending{"ctrl+break answering the exit question", "key enter\nkey ins\nkey esc\nctrlbreak\nidle 2\n", 255, ""},
+        Ending{"ctrl+c in the main loop", "key enter\nkey ins\nkey ctrl+c\n", 255, kRescued},
+        Ending{"ctrl+break in the main loop", "key enter\nkey ins\nctrlbreak\n", 255, kRescued},
+        Ending{"ctrl+break answering the exit question", "key enter\nkey ins\nkey esc\nctrlbreak\nidle 2\n", 255, kRescued},
         Ending{"end of the script", "key enter\nidle 5\n", 0, ""},
         // No room for the five blocks (70,400 bytes) or the copy of the text
         // screen (4,000) after them: before the mode switch, so the cursor

@@ -237,19 +237,22 @@ class FileServicesTest : public MachineTest {
   testing_support::ScratchDirectory dir;
 };
 
-TEST_F(FileServicesTest, OpenFailsForMissingEmptyAndDirectoryNames) {
+TEST_F(FileServicesTest, OpenFailsForMissingEmptyDirectoryAndFifoNames) {
   ::mkdir("sub.dat", 0755);
-  EXPECT_EQ(dos::OpenForReading("missing.dat"), dos::kNoHandle);
-  EXPECT_EQ(dos::OpenForReadWrite("missing.dat"), dos::kNoHandle);
-  EXPECT_EQ(dos::OpenForReading(""), dos::kNoHandle);
-  EXPECT_EQ(dos::Create(""), dos::kNoHandle);
-  EXPECT_EQ(dos::OpenForReading("sub.dat"), dos::kNoHandle);
+  ASSERT_EQ(::mkfifo("fifo.dat", 0666), 0);
+  for (const char* name : {"missing.dat", "", "sub.dat", "fifo.dat"}) {
+    SCOPED_TRACE(name);
+    // A FIFO with no writer would keep a blocking open waiting for ever.
+    EXPECT_EQ(dos::OpenForReading(name), dos::kNoHandle);
+    EXPECT_EQ(dos::OpenForWriting(name), dos::kNoHandle);
+  }
 }
 
-TEST_F(FileServicesTest, CreateTruncatesAndSizeAndReadSeeTheBytes) {
+TEST_F(FileServicesTest, TruncateCutsAndSizeAndReadSeeTheBytes) {
   dir.WriteFile("a.dat", std::string(1000, 'q'));
-  dos::Handle f = dos::Create("a.dat");
+  dos::Handle f = dos::OpenForWriting("a.dat");
   ASSERT_NE(f, dos::kNoHandle);
+  ASSERT_TRUE(dos::Truncate(f, 0));
   uint32_t size = 99, done = 0;
   ASSERT_TRUE(dos::FileSize(f, size));
   EXPECT_EQ(size, 0u);
@@ -257,7 +260,7 @@ TEST_F(FileServicesTest, CreateTruncatesAndSizeAndReadSeeTheBytes) {
   EXPECT_EQ(done, 5u);
   ASSERT_TRUE(dos::Close(f));
 
-  f = dos::OpenForReadWrite("a.dat");
+  f = dos::OpenForReading("a.dat");
   ASSERT_NE(f, dos::kNoHandle);
   ASSERT_TRUE(dos::FileSize(f, size));
   EXPECT_EQ(size, 5u);

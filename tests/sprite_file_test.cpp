@@ -199,34 +199,75 @@ void ExpectBankUntouched() {
 }
 
 std::string OpName(dos::FileOp op) {
-  const char* names[] = {"Open", "Create", "Size", "Read", "Write", "Commit", "Close", "Rename"};
+  constexpr const char* names[] = {"Open", "Create", "Size", "Read", "Write", "Commit", "Close", "Rename", "Truncate", "Link"};
+  static_assert(std::size(names) == dos::kFileOpCount);
   return names[static_cast<int>(op)];
 }
 
-class SaveFault : public ::testing::TestWithParam<dos::FileOp> {};
+// A save over an existing file that cannot make or place the new file
+// beside it writes the file in place; only when that fails as well is the
+// save refused, with the old contents put back. A new file has no such
+// second way.
+struct SaveFaultCase {
+  dos::FileOp op;
+  int count;
+  bool existing;  // a file of that name is there (mode 0604)
+  bool saved;
+};
 
-TEST_P(SaveFault, ReportsAndLeavesTheOldFileAndTheBankWhole) {
-  ScratchDirectory dir;
-  dir.WriteFile("bank.dat", "the old bank");
-  ASSERT_EQ(::chmod("bank.dat", 0604), 0);
-  dos::FileOp op = GetParam();
-  RunResult run = RunScriptAfterStart(kSaveBank, [op] {
-    SetUpBank(7);
-    dos::InjectFault(op);
-  });
-  EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT WRITE FILE."));
-  EXPECT_FALSE(ShowsOneLineBox("ERROR - CAN NOT READ FILE.")) << "the check tells boxes apart";
-  EXPECT_EQ(run.stdoutText, "\a");
-  EXPECT_EQ(dir.ReadFile("bank.dat"), "the old bank");
-  EXPECT_EQ(ModeOf("bank.dat"), 0604u);
-  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"bank.dat"}) << "no temporary file is left";
-  ExpectBankUntouched();
+void PrintTo(const SaveFaultCase& c, std::ostream* os) {
+  *os << OpName(c.op) << " x" << c.count << (c.existing ? " over a file" : " new");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStep, SaveFault,
-                         ::testing::Values(dos::FileOp::Create, dos::FileOp::Write, dos::FileOp::Commit,
-                                           dos::FileOp::Close, dos::FileOp::Rename),
-                         [](const auto& info) { return OpName(info.param); });
+class SaveFault : public ::testing::TestWithParam<SaveFaultCase> {};
+
+TEST_P(SaveFault, SavesAnotherWayOrReportsAndLeavesTheOldFileAndTheBankWhole) {
+  const SaveFaultCase c = GetParam();
+  ScratchDirectory dir;
+  if (c.existing) {
+    dir.WriteFile("bank.dat", "the old bank");
+    ASSERT_EQ(::chmod("bank.dat", 0604), 0);
+  }
+  RunResult run = RunScriptAfterStart(kSaveBank, [c] {
+    SetUpBank(7);
+    dos::InjectFault(c.op, c.count);
+  });
+  ExpectBankUntouched();
+  if (c.saved) {
+    EXPECT_EQ(run.stdoutText, "");
+    EXPECT_EQ(dir.ReadFile("bank.dat"), BankPattern(2048, 5));
+  } else {
+    EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT WRITE FILE."));
+    EXPECT_FALSE(ShowsOneLineBox("ERROR - CAN NOT READ FILE.")) << "the check tells boxes apart";
+    EXPECT_EQ(run.stdoutText, "\a");
+    if (c.existing) {
+      EXPECT_EQ(dir.ReadFile("bank.dat"), "the old bank");
+    }
+  }
+  if (c.existing) {
+    EXPECT_EQ(ModeOf("bank.dat"), 0604u);
+  }
+  std::vector<std::string> left = c.existing || c.saved ? std::vector<std::string>{"bank.dat"} : std::vector<std::string>{};
+  EXPECT_EQ(DirectoryNames(), left) << "no temporary file is left";
+}
+
+using Op = dos::FileOp;
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, SaveFault,
+    ::testing::Values(SaveFaultCase{Op::Create, 1, false, false}, SaveFaultCase{Op::Write, 1, false, false},
+                      SaveFaultCase{Op::Commit, 1, false, false}, SaveFaultCase{Op::Link, 1, false, false},
+                      // Closing a complete file that is already in place decides nothing.
+                      SaveFaultCase{Op::Close, 1, false, true},
+                      // Beside the old file fails, in place succeeds.
+                      SaveFaultCase{Op::Create, 1, true, true}, SaveFaultCase{Op::Write, 1, true, true},
+                      SaveFaultCase{Op::Commit, 1, true, true}, SaveFaultCase{Op::Link, 1, true, true},
+                      SaveFaultCase{Op::Close, 1, true, true}, SaveFaultCase{Op::Rename, 1, true, true},
+                      // Both fail: the old contents are written back.
+                      SaveFaultCase{Op::Write, 2, true, false}, SaveFaultCase{Op::Commit, 2, true, false}),
+    [](const auto& info) {
+      const SaveFaultCase& c = info.param;
+      return OpName(c.op) + std::to_string(c.count) + (c.existing ? "OverAFile" : "New");
+    });
 
 TEST(SaveSpriteFile, TheEditorGoesOnAfterAFailedSave) {
   ScratchDirectory dir;
@@ -258,22 +299,6 @@ TEST(SaveSpriteFile, NameTheFileSystemRefusesIsReported) {
   ExpectBankUntouched();
 }
 
-TEST(SaveSpriteFile, ReadOnlyFileOrDirectoryIsRefused) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "running as root, which writes read-only files and directories all the same; "
-                    "the refusal itself is tested with a directory in place of the file and with injected faults";
-  for (bool lockDirectory : {false, true}) {
-    ScratchDirectory dir;
-    dir.WriteFile("bank.dat", "the old bank");
-    ASSERT_EQ(::chmod(lockDirectory ? "." : "bank.dat", lockDirectory ? 0555 : 0444), 0);
-    RunScriptAfterStart(kSaveBank, [] { SetUpBank(7); });
-    EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT WRITE FILE.")) << lockDirectory;
-    EXPECT_EQ(dir.ReadFile("bank.dat"), "the old bank") << lockDirectory;
-    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"bank.dat"}) << lockDirectory;
-    ExpectBankUntouched();
-  }
-}
-
 class LoadFault : public ::testing::TestWithParam<dos::FileOp> {};
 
 TEST_P(LoadFault, ReportsAndLeavesTheBankWhole) {
@@ -294,16 +319,21 @@ INSTANTIATE_TEST_SUITE_P(EveryStep, LoadFault,
                                            dos::FileOp::Close),
                          [](const auto& info) { return OpName(info.param); });
 
-TEST(LoadSpriteFile, NoRoomForTheFileChangesNothing) {
-  ScratchDirectory dir;
-  dir.WriteFile("some.dat", BankPattern(kBankBytes, 4));
-  // Room for the editor and its popups, not for a second bank.
-  app::RunOptions tight;
-  tight.heapLimit = 110'000;
-  RunResult run = RunScriptAfterStart(kLoadFirst, [] { SetUpBank(7); }, tight);
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT READ FILE."));
-  ExpectBankUntouched();
+// The file's bytes wait in the program's own memory, not in the heap of the
+// PC: wherever the editor runs, a whole bank loads.
+TEST(LoadSpriteFile, AWholeBankLoadsWithNoHeapBeyondTheEditorsOwn) {
+  for (size_t limit : {size_t{84'400}, size_t{104'400}}) {
+    SCOPED_TRACE(limit);
+    ScratchDirectory dir;
+    dir.WriteFile("some.dat", BankPattern(kBankBytes, 4));
+    app::RunOptions tight;
+    tight.heapLimit = limit;
+    RunResult run = RunScriptAfterStart(kLoadFirst, [] { SetUpBank(7); }, tight);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.stdoutText, "");
+    EXPECT_EQ(SpriteBank.lastSlot, 253);
+    EXPECT_EQ(BankBytes(0, kBankBytes), BankPattern(kBankBytes, 4));
+  }
 }
 
 // --- The questions. ---

@@ -1,5 +1,8 @@
 #include "app/program.h"
 
+#include <cstdio>
+
+#include "app/rescue.h"
 #include "control/editor.h"
 #include "files/sprite_file.h"
 #include "pickers/clipboard.h"
@@ -50,7 +53,14 @@ int RunProgram(platform::Host& host, const RunOptions& options) {
     screen::AboutBox();
     editor::MainLoop();
   } catch (const platform::runtime::ProgramEnd& end) {
+    // The bank is kept before the exit handler runs, while the machine is
+    // as the end found it; the line naming it comes after any report.
+    std::string rescued = EndIsAStop(end.code) ? RescueUnsavedBank() : std::string();
     code = platform::runtime::Finish(end);
+    if (!rescued.empty()) {
+      std::fprintf(stderr, "%s\n", rescued.c_str());
+      std::fflush(stderr);
+    }
   }
   platform::SetHost(nullptr);
   return code;

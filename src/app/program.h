@@ -23,7 +23,9 @@ void ResetMachine();
 // Runs the editor, on a machine that ResetMachine has set up (and the
 // caller may have prepared further), with `host` as its front end, from start-up until the
 // program ends, and gives the exit code (after the exit handler ran and any
-// run-time error report was printed).
+// run-time error report was printed). A run that is stopped (Ctrl+C, a
+// signal, a run-time error) with unsaved work first writes the bank to a
+// rescue file (app/rescue.h).
 int RunProgram(platform::Host& host, const RunOptions& options);
 
 }  // namespace app

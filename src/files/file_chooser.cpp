@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "files/sprite_file.h"
 #include "keyboard/keyboard.h"
@@ -23,59 +24,56 @@ constexpr keyboard::KeyCode kEsc = 1, kEnter = 28, kUp = 72, kLeft = 75, kRight 
 // Names are length-prefixed strings: a longer one could not be passed on.
 constexpr size_t kLongestName = 255;
 
-// The chooser's list of names in one heap block: fixed-size entries of a
-// length byte and the name, each as wide as the longest name found, so that
-// every name is kept whole.
+// The chooser's list: one 13-byte entry per name in a heap block, a length
+// byte and the name as it is drawn (cut to 12 characters), which is what the
+// chooser costs the PC; and beside it, in the program's own memory, every
+// name whole, so that the one picked can be opened.
 struct NameTable {
   uint8_t* block = nullptr;
   size_t blockBytes = 0;
-  int count = 0;
-  size_t entryBytes = 1;
+  std::vector<std::string> names;
 
-  std::string Name(int i) const {
-    const uint8_t* entry = block + static_cast<size_t>(i) * entryBytes;
+  int Count() const { return static_cast<int>(names.size()); }
+  std::string Shown(int i) const {
+    const uint8_t* entry = block + static_cast<size_t>(i) * ChooserEntryBytes;
     return std::string(reinterpret_cast<const char*>(entry + 1), entry[0]);
   }
 };
 
-// Reads the directory twice, once to count and measure, once to fill, so
-// that the table is allocated once with its exact size. Names that come and
-// go between the two reads are left out rather than cut.
+// Reads the directory twice, once to count, once to fill, so that the table
+// is allocated once with its exact size. Names that come between the two
+// reads are left out.
 NameTable ReadNameTable() {
   NameTable table;
   dos::FindState search;
   std::string name;
+  size_t count = 0;
   for (bool found = dos::FindFirst(SpriteFilePattern, ChooserSearchMask, search, name); found;
-       found = dos::FindNext(search, name)) {
-    if (name.size() > kLongestName) continue;
-    ++table.count;
-    table.entryBytes = std::max(table.entryBytes, name.size() + 1);
-  }
+       found = dos::FindNext(search, name))
+    if (name.size() <= kLongestName) ++count;
   // Like every allocation outside the popups, without a room test: no room
   // ends the program with the heap's report.
-  table.blockBytes = static_cast<size_t>(table.count) * table.entryBytes;
+  table.blockBytes = count * ChooserEntryBytes;
   table.block = static_cast<uint8_t*>(heap::Allocate(table.blockBytes));
   std::memset(table.block, 0, table.blockBytes);
-  int stored = 0;
+  table.names.reserve(count);
   for (bool found = dos::FindFirst(SpriteFilePattern, ChooserSearchMask, search, name);
-       found && stored < table.count; found = dos::FindNext(search, name)) {
-    if (name.size() + 1 > table.entryBytes) continue;
-    uint8_t* entry = table.block + static_cast<size_t>(stored) * table.entryBytes;
-    entry[0] = static_cast<uint8_t>(name.size());
-    std::memcpy(entry + 1, name.data(), name.size());
-    ++stored;
+       found && table.names.size() < count; found = dos::FindNext(search, name)) {
+    if (name.size() > kLongestName) continue;
+    uint8_t* entry = table.block + table.names.size() * ChooserEntryBytes;
+    size_t shown = std::min(name.size(), static_cast<size_t>(ChooserShownChars));
+    entry[0] = static_cast<uint8_t>(shown);
+    std::memcpy(entry + 1, name.data(), shown);
+    table.names.push_back(name);
   }
-  table.count = stored;
   return table;
 }
 
 uint16_t RowY(int row) { return static_cast<uint16_t>(62 + row * 7); }
 
-std::string Shown(const NameTable& table, int i) { return table.Name(i).substr(0, ChooserShownChars); }
-
 void DrawRow(const NameTable& table, int row, int entry) {
   DrawColor = ChooserTextColor;
-  screen::DrawTextShadowed(80, RowY(row), Shown(table, entry));
+  screen::DrawTextShadowed(80, RowY(row), table.Shown(entry));
 }
 
 // Clears the list and draws the window that starts at entry `first`.
@@ -89,7 +87,7 @@ void RedrawWindow(const NameTable& table, int first, int visibleLast) {
 
 std::string ChooseFile() {
   NameTable table = ReadNameTable();
-  const int count = table.count;
+  const int count = table.Count();
 
   bool opened = screen::OpenPopup(60, 50, 201, 100);
   screen::BevelFrame(60, 50, 200, 100);
@@ -105,12 +103,12 @@ std::string ChooseFile() {
   for (bool done = false; !done;) {
     if (count > 0) {
       DrawColor = ChooserHighlightColor;
-      screen::DrawText(80, RowY(row), Shown(table, selected));
+      screen::DrawText(80, RowY(row), table.Shown(selected));
     }
     keyboard::KeyCode code = keyboard::ReadKeyCode();
     if (code != 0 && count > 0) {
       DrawColor = ChooserTextColor;
-      screen::DrawText(80, RowY(row), Shown(table, selected));
+      screen::DrawText(80, RowY(row), table.Shown(selected));
     }
     switch (code) {
       case kDown:
@@ -126,7 +124,7 @@ std::string ChooseFile() {
         else RedrawWindow(table, selected, visibleLast);
         break;
       case kEnter:
-        result = count > 0 ? table.Name(selected) : std::string();
+        result = count > 0 ? table.names[static_cast<size_t>(selected)] : std::string();
         done = true;
         break;
       case kEsc:

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
-#include "platform/heap.h"
 #include "screen/popups.h"
 #include "workspace/bank.h"
 #include "workspace/bank_status.h"
@@ -15,7 +16,6 @@
 namespace files {
 
 namespace dos = platform::dos;
-namespace heap = platform::heap;
 using sprites::SpriteBank;
 
 namespace {
@@ -37,19 +37,13 @@ std::string Question(const char* prefix, const std::string& name) {
   return prefix + shown + kSuffix;
 }
 
-// The file's first bytes (at most MaxFileBytes), in a heap block of their
-// own.
-struct FileBytes {
-  uint8_t* block = nullptr;
-  uint32_t size = 0;
-  ~FileBytes() { heap::Free(block, size); }
-};
-
-// Reads the open file into `bytes` and closes it; false on any failure
-// (the file is closed all the same). A file longer than the bank is
-// reported before anything is read, and then its first MaxFileBytes bytes
-// are read.
-bool ReadWhole(dos::Handle file, FileBytes& bytes) {
+// Reads the open file's first bytes (at most MaxFileBytes) into `bytes` and
+// closes it; false on any failure (the file is closed all the same). A file
+// longer than the bank is reported before anything is read, and then its
+// first MaxFileBytes bytes are read. The bytes are held apart from the bank
+// until the read has succeeded, in the program's own memory: the PC's heap
+// holds only the editor's blocks.
+bool ReadWhole(dos::Handle file, std::vector<uint8_t>& bytes) {
   uint32_t size = 0;
   if (!dos::FileSize(file, size)) {
     dos::Close(file);
@@ -57,14 +51,14 @@ bool ReadWhole(dos::Handle file, FileBytes& bytes) {
   }
   if (size > MaxFileBytes) screen::ErrorBox(kBoxY, kTooLong);
   uint32_t wanted = std::min(size, MaxFileBytes);
-  if (wanted > heap::LargestFreeBlock()) {
+  try {
+    bytes.resize(wanted);
+  } catch (const std::bad_alloc&) {
     dos::Close(file);
     return false;
   }
-  bytes.block = static_cast<uint8_t*>(heap::Allocate(wanted));
-  bytes.size = wanted;
   uint32_t got = 0;
-  bool read = dos::Read(file, bytes.block, wanted, got) && got == wanted;
+  bool read = dos::Read(file, bytes.data(), wanted, got) && got == wanted;
   bool closed = dos::Close(file);
   return read && closed;
 }
@@ -86,7 +80,7 @@ void LoadSpriteFile(const std::string& name) {
 
 void LoadConfirmedSpriteFile(const std::string& name) {
   dos::Handle file = dos::OpenForReading(name);
-  FileBytes bytes;
+  std::vector<uint8_t> bytes;
   if (file == dos::kNoHandle || !ReadWhole(file, bytes)) {
     screen::ErrorBox(kBoxY, kCannotRead);
     return;
@@ -94,8 +88,8 @@ void LoadConfirmedSpriteFile(const std::string& name) {
   // A trailing partial sprite lands in the slot after lastSlot; a file with
   // no whole sprite still gives slot 0.
   std::memset(SpriteBank.slots, 0, sprites::SlotsBytes);
-  std::memcpy(SpriteBank.slots, bytes.block, bytes.size);
-  SpriteBank.lastSlot = static_cast<uint8_t>(bytes.size < sprites::SpriteBytes ? 0 : bytes.size / sprites::SpriteBytes - 1);
+  if (!bytes.empty()) std::memcpy(SpriteBank.slots, bytes.data(), bytes.size());
+  SpriteBank.lastSlot = static_cast<uint8_t>(bytes.size() < sprites::SpriteBytes ? 0 : bytes.size() / sprites::SpriteBytes - 1);
   editor::EditorState.currentSprite = 0;
   editor::MarkBankStored(name);
   editor::DrawPreview(0);

@@ -2,43 +2,49 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <strings.h>
 
 namespace platform::dos {
 
 namespace {
-int faults[8] = {};
-bool confined = false;
 // The handles that are open now, for CloseAllFiles.
 std::vector<Handle> openHandles;
 
-bool Refused(const std::string& name) { return confined && name.find('/') != std::string::npos; }
-
-bool Faulted(FileOp op) {
-  int& n = faults[static_cast<int>(op)];
-  if (n == 0) return false;
-  --n;
-  return true;
-}
-
-Handle OpenWith(const std::string& name, int flags, FileOp op) {
-  if (name.empty() || Refused(name) || Faulted(op)) return kNoHandle;
-  int fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return kNoHandle;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return kNoHandle;
-  }
+Handle Track(int fd) {
   openHandles.push_back(fd);
   return fd;
 }
+
+void Untrack(Handle fd) { std::erase(openHandles, fd); }
+
+// Opens a regular file. O_NONBLOCK keeps the open of a FIFO from waiting for
+// a writer; such a file is then refused, and a regular one goes back to
+// blocking transfers.
+Handle OpenExisting(const std::string& name, int access) {
+  if (name.empty() || NameRefused(name) || FaultInjected(FileOp::Open)) return kNoHandle;
+  int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return kNoHandle;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    ::close(fd);
+    return kNoHandle;
+  }
+  return Track(fd);
+}
+
+std::string DirectoryPart(const std::string& name) { return name.substr(0, name.rfind('/') + 1); }
+
+std::string DirectoryOrHere(const std::string& directory) { return directory.empty() ? "." : directory; }
 
 bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() &&
@@ -46,24 +52,40 @@ bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
 }
 }  // namespace
 
-Handle OpenForReading(const std::string& name) {
-  return OpenWith(name, O_RDONLY, FileOp::Open);
+Handle OpenForReading(const std::string& name) { return OpenExisting(name, O_RDONLY); }
+
+Handle OpenForWriting(const std::string& name) { return OpenExisting(name, O_RDWR); }
+
+Handle CreateUnnamed(const std::string& directory, bool& unsupported) {
+  unsupported = false;
+  if (NameRefused(directory) || FaultInjected(FileOp::Create)) return kNoHandle;
+  int fd = ::open(DirectoryOrHere(directory).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // EISDIR: a kernel that knows no O_TMPFILE; the others: a file system
+    // that cannot do it.
+    unsupported = errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL;
+    return kNoHandle;
+  }
+  return Track(fd);
 }
 
-Handle OpenForReadWrite(const std::string& name) {
-  return OpenWith(name, O_RDWR, FileOp::Open);
-}
-
-Handle Create(const std::string& name) {
-  return OpenWith(name, O_RDWR | O_CREAT | O_TRUNC, FileOp::Create);
-}
-
-Handle CreateNew(const std::string& name) {
-  return OpenWith(name, O_RDWR | O_CREAT | O_EXCL, FileOp::Create);
+bool LinkUnnamed(Handle file, const std::string& name, bool& taken) {
+  taken = false;
+  if (name.empty() || NameRefused(name) || FaultInjected(FileOp::Link)) return false;
+  if (::linkat(file, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return true;
+  if (errno == EEXIST) {
+    taken = true;
+    return false;
+  }
+  // Without the privilege that AT_EMPTY_PATH needs, through /proc.
+  std::string self = "/proc/self/fd/" + std::to_string(file);
+  if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  taken = errno == EEXIST;
+  return false;
 }
 
 Handle CreateUnique(const std::string& directory, std::string& name) {
-  if (Faulted(FileOp::Create)) return kNoHandle;
+  if (NameRefused(directory) || FaultInjected(FileOp::Create)) return kNoHandle;
   static unsigned serial = 0;
   // Only a name that is taken already is worth another try; any other
   // failure (no such directory, no write access, a full disk) stays one.
@@ -73,7 +95,7 @@ Handle CreateUnique(const std::string& directory, std::string& name) {
     int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       name = candidate;
-      return fd;
+      return Track(fd);
     }
     if (errno != EEXIST) return kNoHandle;
   }
@@ -81,7 +103,7 @@ Handle CreateUnique(const std::string& directory, std::string& name) {
 }
 
 bool FileSize(Handle file, uint32_t& size) {
-  if (Faulted(FileOp::Size)) return false;
+  if (FaultInjected(FileOp::Size)) return false;
   struct stat st {};
   if (::fstat(file, &st) != 0) return false;
   size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
@@ -90,7 +112,7 @@ bool FileSize(Handle file, uint32_t& size) {
 
 bool Read(Handle file, void* into, uint32_t count, uint32_t& done) {
   done = 0;
-  if (Faulted(FileOp::Read)) return false;
+  if (FaultInjected(FileOp::Read)) return false;
   auto* p = static_cast<char*>(into);
   while (done < count) {
     ssize_t n = ::read(file, p + done, count - done);
@@ -104,7 +126,7 @@ bool Read(Handle file, void* into, uint32_t count, uint32_t& done) {
 
 bool Write(Handle file, const void* from, uint32_t count, uint32_t& done) {
   done = 0;
-  if (Faulted(FileOp::Write)) return false;
+  if (FaultInjected(FileOp::Write)) return false;
   const auto* p = static_cast<const char*>(from);
   while (done < count) {
     ssize_t n = ::write(file, p + done, count - done);
@@ -115,35 +137,92 @@ bool Write(Handle file, const void* from, uint32_t count, uint32_t& done) {
   return true;
 }
 
+bool Rewind(Handle file) { return ::lseek(file, 0, SEEK_SET) == 0; }
+
+bool Truncate(Handle file, uint32_t size) {
+  if (FaultInjected(FileOp::Truncate)) return false;
+  return ::ftruncate(file, static_cast<off_t>(size)) == 0;
+}
+
 bool Commit(Handle file) {
-  if (Faulted(FileOp::Commit)) return false;
+  if (FaultInjected(FileOp::Commit)) return false;
   return ::fsync(file) == 0;
 }
 
 bool Close(Handle file) {
-  std::erase(openHandles, file);
-  bool injected = Faulted(FileOp::Close);
+  Untrack(file);
+  bool injected = FaultInjected(FileOp::Close);
   bool ok = ::close(file) == 0;
   return ok && !injected;
 }
 
 bool Rename(const std::string& from, const std::string& to) {
-  if (Refused(from) || Refused(to) || Faulted(FileOp::Rename)) return false;
+  if (NameRefused(from) || NameRefused(to) || FaultInjected(FileOp::Rename)) return false;
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-bool Remove(const std::string& name) { return !Refused(name) && ::unlink(name.c_str()) == 0; }
-
-bool ExistsUnwritable(const std::string& name) {
-  struct stat st {};
-  if (::stat(name.c_str(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) return true;
-  return ::access(name.c_str(), W_OK) != 0;
+bool Link(const std::string& from, const std::string& to, bool& taken) {
+  taken = false;
+  if (NameRefused(from) || NameRefused(to) || FaultInjected(FileOp::Link)) return false;
+  if (::link(from.c_str(), to.c_str()) == 0) return true;
+  taken = errno == EEXIST;
+  return false;
 }
 
-bool KeepPermissionsOf(const std::string& like, Handle file) {
+bool Remove(const std::string& name) { return !NameRefused(name) && ::unlink(name.c_str()) == 0; }
+
+void CommitDirectoryOf(const std::string& name) {
+  int fd = ::open(DirectoryOrHere(DirectoryPart(name)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Some file systems cannot sync a directory; their renames are as durable
+  // as they get.
+  ::fsync(fd);
+  ::close(fd);
+}
+
+FileKind KindOf(const std::string& name) {
   struct stat st {};
-  if (::stat(like.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  if (name.empty() || ::lstat(name.c_str(), &st) != 0) return FileKind::Missing;
+  if (S_ISREG(st.st_mode)) return FileKind::Regular;
+  if (S_ISLNK(st.st_mode)) return FileKind::Link;
+  return FileKind::Other;
+}
+
+bool FinalName(const std::string& name, std::string& target) {
+  target = name;
+  // As many links as the kernel itself follows.
+  for (int hops = 0; hops < 40; ++hops) {
+    if (KindOf(target) != FileKind::Link) return true;
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink(target.c_str(), buffer, sizeof buffer);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) return false;
+    std::string points(buffer, static_cast<size_t>(n));
+    target = points[0] == '/' ? points : DirectoryPart(target) + points;
+  }
+  return false;
+}
+
+bool MayWrite(const std::string& name) { return ::access(name.c_str(), W_OK) == 0; }
+
+unsigned NameCount(const std::string& name) {
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0) return 0;
+  return static_cast<unsigned>(st.st_nlink);
+}
+
+bool DirectoryKeepsEveryName(const std::string& name) {
+  int fd = ::open(DirectoryOrHere(DirectoryPart(name)).c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool known = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  ::close(fd);
+  return known && (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+}
+
+bool KeepOwnerAndModeOf(const std::string& like, Handle file) {
+  struct stat st {};
+  if (::lstat(like.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  if (::geteuid() == 0 && ::fchown(file, st.st_uid, st.st_gid) != 0) return false;
   return ::fchmod(file, st.st_mode & 0777) == 0;  // the access bits only: a bank never becomes set-id
 }
 
@@ -176,15 +255,6 @@ bool FindNext(FindState& state, std::string& name) {
   name = state.matches[state.next++];
   return true;
 }
-
-void InjectFault(FileOp op, int count) { faults[static_cast<int>(op)] = count; }
-
-void ClearFaults() {
-  for (int& n : faults) n = 0;
-  confined = false;
-}
-
-void ConfineToCurrentDirectory(bool on) { confined = on; }
 
 void CloseAllFiles() {
   for (Handle fd : openHandles) ::close(fd);

@@ -1,30 +1,38 @@
 // The DOS file and directory services of the stand-in PC, on the host's
 // file system. Names are handed over as they are: a name without a
-// directory refers to the current directory.
+// directory refers to the current directory. No call ever waits for another
+// program: a FIFO or a device is never opened.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// Fault injection and confinement, which every call below obeys.
+#include "platform/file_service_hooks.h"
+
 namespace platform::dos {
 
 using Handle = int;
 inline constexpr Handle kNoHandle = -1;
 
-// Opens an existing file for reading only (every load uses this, so that a
-// read-only file loads).
+// Opens an existing regular file for reading only (every load uses this, so
+// that a read-only file loads).
 Handle OpenForReading(const std::string& name);
-// Opens an existing file for reading and writing.
-Handle OpenForReadWrite(const std::string& name);
-// Creates a file, or truncates an existing one to length 0.
-Handle Create(const std::string& name);
-// Creates a new file that must not exist yet.
-Handle CreateNew(const std::string& name);
-// Creates a new file under a name of its own choosing in `directory` ("" for
-// the current directory, otherwise ending in '/'), like DOS's "create unique
-// file"; `name` receives the name, with the directory. The file is made with
-// the usual 0666 less the umask.
+// Opens an existing regular file for reading and writing, to change it in
+// place.
+Handle OpenForWriting(const std::string& name);
+// Creates a file with no name in `directory` ("" for the current directory,
+// otherwise ending in '/'), made with the usual 0666 less the umask; it
+// vanishes when closed unless LinkUnnamed gives it a name. `unsupported`
+// tells that the file system cannot make such files (try CreateUnique).
+Handle CreateUnnamed(const std::string& directory, bool& unsupported);
+// Gives the unnamed file `file` the name `name`, which must not exist yet
+// (`taken` tells that it did).
+bool LinkUnnamed(Handle file, const std::string& name, bool& taken);
+// Creates a new file under a name of its own choosing in `directory` (as
+// above), like DOS's "create unique file"; `name` receives the name, with
+// the directory. The file is made with the usual 0666 less the umask.
 Handle CreateUnique(const std::string& directory, std::string& name);
 
 bool FileSize(Handle file, uint32_t& size);
@@ -32,18 +40,40 @@ bool FileSize(Handle file, uint32_t& size);
 // arrived.
 bool Read(Handle file, void* into, uint32_t count, uint32_t& done);
 bool Write(Handle file, const void* from, uint32_t count, uint32_t& done);
+// Goes back to the start of the file.
+bool Rewind(Handle file);
+// Cuts the file, or lengthens it with zeros, to `size` bytes.
+bool Truncate(Handle file, uint32_t size);
 // Makes what was written durable.
 bool Commit(Handle file);
 bool Close(Handle file);
 
 bool Rename(const std::string& from, const std::string& to);
+// Gives the file `from` the further name `to`, which must not exist yet
+// (`taken` tells that it did).
+bool Link(const std::string& from, const std::string& to, bool& taken);
 bool Remove(const std::string& name);
-// True when `name` exists and may not be written (a read-only file, or
-// something that is not a regular file).
-bool ExistsUnwritable(const std::string& name);
-// Gives the open file the permission bits of the regular file `like`, when
-// there is one of that name (true when there is none).
-bool KeepPermissionsOf(const std::string& like, Handle file);
+// Makes the names in the directory that holds `name` durable (a rename, a
+// new file).
+void CommitDirectoryOf(const std::string& name);
+
+// What a name is, without opening it and without following a symbolic link.
+enum class FileKind { Missing, Regular, Link, Other };
+FileKind KindOf(const std::string& name);
+// Follows symbolic links from `name` to the name they end at (which need
+// not exist); `name` itself when it is no link. False for a loop or a chain
+// too long to follow.
+bool FinalName(const std::string& name, std::string& target);
+// True when the regular file `name` may be written by this user.
+bool MayWrite(const std::string& name);
+// The number of names the regular file `name` has (hard links).
+unsigned NameCount(const std::string& name);
+// True when the directory holding `name` lets files be added but not
+// replaced or removed (append-only or immutable).
+bool DirectoryKeepsEveryName(const std::string& name);
+// Gives the open file the permission bits, and run as root the owner and
+// group, of the regular file `like` (true when there is none).
+bool KeepOwnerAndModeOf(const std::string& like, Handle file);
 
 // Attribute bits of the directory search mask.
 inline constexpr uint8_t kAttrReadOnly = 0x01;
@@ -62,18 +92,6 @@ struct FindState {
 bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state,
                std::string& name);
 bool FindNext(FindState& state, std::string& name);
-
-// Test seam: makes the next `count` calls of one operation fail, as a full
-// disk or a failing device would.
-enum class FileOp { Open, Create, Size, Read, Write, Commit, Close, Rename };
-void InjectFault(FileOp op, int count = 1);
-void ClearFaults();
-
-// Test seam: while on, every open, create, rename and remove refuses a name
-// with a directory part, so that a run driven by random input (a typed
-// save name such as "/etc/x") can reach no file outside the current
-// directory. ClearFaults turns it off.
-void ConfineToCurrentDirectory(bool on);
 
 // Closes every file that is still open. A run that ends from the middle of
 // a load (a run-time error after the open) leaves its file open, as a DOS

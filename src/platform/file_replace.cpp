@@ -1,23 +1,168 @@
 #include "platform/file_replace.h"
 
+#include <unistd.h>
+
+#include <new>
+#include <vector>
+
 #include "platform/dos_files.h"
 
 namespace platform::dos {
 
-// The bytes go to a new file beside `name`, which is made durable and only
-// then put in the place of `name`.
-bool ReplaceFileContents(const std::string& name, const void* bytes, uint32_t size) {
-  if (ExistsUnwritable(name)) return false;
-  std::string directory = name.substr(0, name.rfind('/') + 1);
-  std::string temporary;
-  Handle file = CreateUnique(directory, temporary);
-  if (file == kNoHandle) return false;
+namespace {
+
+std::string DirectoryPart(const std::string& name) { return name.substr(0, name.rfind('/') + 1); }
+
+// A temporary name beside `name`; `serial` makes it one of many.
+std::string TemporaryName(const std::string& name, unsigned serial) {
+  return DirectoryPart(name) + ".sprite16-" + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".tmp";
+}
+
+bool WriteDurably(Handle file, const void* bytes, uint32_t size) {
   uint32_t written = 0;
-  bool ok = KeepPermissionsOf(name, file) && Write(file, bytes, size, written) && written == size && Commit(file);
-  ok = Close(file) && ok;
-  ok = ok && Rename(temporary, name);
-  if (!ok) Remove(temporary);
+  return Write(file, bytes, size, written) && written == size && Commit(file);
+}
+
+// A new file with the whole contents, made durable and still open: unnamed
+// where the file system can do that, so that nothing is left behind if the
+// program is killed; otherwise under a temporary name.
+struct NewFile {
+  Handle handle = kNoHandle;
+  std::string temporary;  // empty while the file has no name
+};
+
+void Discard(NewFile& made) {
+  Close(made.handle);
+  if (!made.temporary.empty()) Remove(made.temporary);
+}
+
+bool PrepareBeside(const std::string& target, const void* bytes, uint32_t size, NewFile& made) {
+  std::string directory = DirectoryPart(target);
+  bool unsupported = false;
+  made.handle = CreateUnnamed(directory, unsupported);
+  if (made.handle == kNoHandle && unsupported) made.handle = CreateUnique(directory, made.temporary);
+  if (made.handle == kNoHandle) return false;
+  if (KeepOwnerAndModeOf(target, made.handle) && WriteDurably(made.handle, bytes, size)) return true;
+  Discard(made);
+  return false;
+}
+
+// Links the unnamed file in under a temporary name.
+bool LinkUnderTemporaryName(NewFile& made, const std::string& target) {
+  for (unsigned serial = 0; serial < 1000; ++serial) {
+    bool taken = false;
+    made.temporary = TemporaryName(target, serial);
+    if (LinkUnnamed(made.handle, made.temporary, taken)) return true;
+    made.temporary.clear();
+    if (!taken) return false;
+  }
+  return false;
+}
+
+// Puts the prepared file in the place of `target` and closes it. An unnamed
+// file is linked in: straight under the target's name when there is none,
+// otherwise under a temporary name, renamed over the target at once so that
+// the name exists only for that moment. Its contents are durable already,
+// so once it is in place the close decides nothing.
+bool PutInPlace(NewFile& made, const std::string& target, bool targetExists) {
+  if (made.temporary.empty()) {
+    bool taken = targetExists;
+    bool placed = !targetExists && LinkUnnamed(made.handle, target, taken);
+    // A name that appeared meanwhile is replaced like one that was there.
+    if (!placed && taken && LinkUnderTemporaryName(made, target)) {
+      placed = Rename(made.temporary, target);
+      if (!placed) Remove(made.temporary);
+    }
+    Close(made.handle);
+    return placed;
+  }
+  bool ok = Close(made.handle) && Rename(made.temporary, target);
+  if (!ok) Remove(made.temporary);
   return ok;
+}
+
+// Writes `old` back over the open file and closes it.
+void PutBack(Handle file, const std::vector<uint8_t>& old) {
+  uint32_t size = static_cast<uint32_t>(old.size());
+  if (Rewind(file)) {
+    uint32_t written = 0;
+    Write(file, old.data(), size, written);
+  }
+  Truncate(file, size);
+  Commit(file);
+  Close(file);
+}
+
+// Overwrites the file itself, keeping its old contents in memory to put
+// them back if any step fails.
+bool WriteInPlace(const std::string& target, const void* bytes, uint32_t size) {
+  Handle file = OpenForWriting(target);
+  if (file == kNoHandle) return false;
+  std::vector<uint8_t> old;
+  uint32_t oldSize = 0, got = 0;
+  bool ok = FileSize(file, oldSize);
+  try {
+    if (ok) old.resize(oldSize);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  ok = ok && Read(file, old.data(), oldSize, got) && got == oldSize;
+  if (!ok) {
+    Close(file);
+    return false;
+  }
+  uint32_t written = 0;
+  if (Rewind(file) && Write(file, bytes, size, written) && written == size && Truncate(file, size) && Commit(file)) {
+    Close(file);  // durable already: the close decides nothing
+    return true;
+  }
+  PutBack(file, old);
+  return false;
+}
+
+}  // namespace
+
+bool ReplaceFileContents(const std::string& name, const void* bytes, uint32_t size) {
+  std::string target;
+  if (!FinalName(name, target)) return false;
+  FileKind kind = KindOf(target);
+  if (kind != FileKind::Missing && kind != FileKind::Regular) return false;
+  bool exists = kind == FileKind::Regular;
+  if (exists && !MayWrite(target)) return false;
+  // Every name of the file must see the new contents, and a directory that
+  // keeps every name would keep the temporary one too.
+  if (exists && (NameCount(target) > 1 || DirectoryKeepsEveryName(target)))
+    return WriteInPlace(target, bytes, size);
+  NewFile made;
+  if (PrepareBeside(target, bytes, size, made) && PutInPlace(made, target, exists)) {
+    CommitDirectoryOf(target);
+    return true;
+  }
+  // No room, or no permission, for a new file beside it: the file itself
+  // may still be written.
+  return exists && WriteInPlace(target, bytes, size);
+}
+
+NewFileResult WriteNewFile(const std::string& name, const void* bytes, uint32_t size) {
+  if (KindOf(name) != FileKind::Missing) return NewFileResult::NameTaken;
+  bool unsupported = false;
+  bool taken = false;
+  bool ok = false;
+  Handle file = CreateUnnamed(DirectoryPart(name), unsupported);
+  if (file != kNoHandle) {
+    ok = WriteDurably(file, bytes, size) && LinkUnnamed(file, name, taken);
+    Close(file);  // durable and in place already: the close decides nothing
+  } else if (unsupported) {
+    // A hard link of the complete file, which never replaces a name.
+    std::string temporary;
+    file = CreateUnique(DirectoryPart(name), temporary);
+    if (file == kNoHandle) return NewFileResult::Failed;
+    ok = WriteDurably(file, bytes, size);
+    ok = Close(file) && ok && Link(temporary, name, taken);
+    Remove(temporary);
+  }
+  if (ok) CommitDirectoryOf(name);
+  return ok ? NewFileResult::Written : taken ? NewFileResult::NameTaken : NewFileResult::Failed;
 }
 
 }  // namespace platform::dos

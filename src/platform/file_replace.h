@@ -10,6 +10,20 @@ namespace platform::dos {
 // Makes `size` bytes from `bytes` the whole contents of the file `name`.
 // False when that could not be done; an existing file of that name is then
 // exactly as it was and nothing is left behind.
+//
+// A symbolic link is followed to its final target, which is written (and
+// created when the link dangles); the link stays a link. The new contents go
+// to a new file beside the target, made durable and put in its place, with
+// the target's mode (and, run as root, its owner and group). A file with
+// more than one name is written in place, so that every name sees the new
+// contents, and so is a file beside which no new one can be made or
+// written; the old contents are then put back if the write fails.
 bool ReplaceFileContents(const std::string& name, const void* bytes, uint32_t size);
+
+enum class NewFileResult { Written, NameTaken, Failed };
+// Writes `size` bytes from `bytes` to a new file `name`, never over an
+// existing one (NameTaken); the file appears only when complete and
+// durable, and a failure leaves nothing behind.
+NewFileResult WriteNewFile(const std::string& name, const void* bytes, uint32_t size);
 
 }  // namespace platform::dos

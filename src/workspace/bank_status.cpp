@@ -28,7 +28,8 @@ void MarkBankStored(const std::string& name) {
 }
 
 bool BankDiffersFromStored() {
-  if (sprites::SpriteBank.slots == nullptr) return false;
+  // Until start-up records the empty bank there is no work to lose.
+  if (sprites::SpriteBank.slots == nullptr || Stored.empty()) return false;
   return Stored.size() != ImageBytes() || std::memcmp(Stored.data(), sprites::SpriteBank.slots, Stored.size()) != 0;
 }
 

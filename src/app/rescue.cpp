@@ -1,0 +1,42 @@
+#include "app/rescue.h"
+
+#include <cstdio>
+
+#include "control/editor.h"
+#include "files/sprite_file.h"
+#include "platform/file_replace.h"
+#include "workspace/bank_status.h"
+
+namespace app {
+
+namespace dos = platform::dos;
+
+namespace {
+// The code of a run whose front end has no more input to give.
+constexpr int kEndOfInputCode = 0;
+}  // namespace
+
+std::string RescueFileName(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "rescue%02d.dat", number);
+  return name;
+}
+
+bool EndIsAStop(int exitCode) { return exitCode != kEndOfInputCode && exitCode != editor::ConfirmedExitCode; }
+
+std::string RescueUnsavedBank() {
+  if (!editor::BankDiffersFromStored()) return {};
+  files::SpriteFile image = files::SpriteFileOfBank();
+  for (int number = FirstRescueNumber; number <= LastRescueNumber; ++number) {
+    std::string name = RescueFileName(number);
+    switch (dos::WriteNewFile(name, image.bytes, image.size)) {
+      case dos::NewFileResult::Written: return "sprite16: the unsaved bank is in " + name;
+      case dos::NewFileResult::NameTaken: continue;
+      case dos::NewFileResult::Failed: return "sprite16: the unsaved bank is lost: cannot write " + name;
+    }
+  }
+  return "sprite16: the unsaved bank is lost: " + RescueFileName(FirstRescueNumber) + " to " +
+         RescueFileName(LastRescueNumber) + " are all taken";
+}
+
+}  // namespace app

@@ -1,0 +1,32 @@
+// Test seams of the file services, kept apart from the services themselves:
+// failures made to order (a full disk, a failing device) and a confinement
+// to the current directory for runs driven by random input. The services
+// ask these two questions before every call that could reach the disk.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform::dos {
+
+// The operations a fault can be injected into.
+enum class FileOp { Open, Create, Size, Read, Write, Commit, Close, Rename, Truncate, Link, Count };
+inline constexpr size_t kFileOpCount = static_cast<size_t>(FileOp::Count);
+
+// Makes the next `count` calls of one operation fail.
+void InjectFault(FileOp op, int count = 1);
+// Forgets every injected fault and ends the confinement.
+void ClearFaults();
+
+// While on, every open, create, rename, link and remove refuses a name with
+// a directory part, so that a run driven by random input (a typed save name
+// such as "/etc/x", a link to elsewhere) reaches no file outside the current
+// directory. ClearFaults turns it off.
+void ConfineToCurrentDirectory(bool on);
+
+// For the services: true when this call of `op` is to fail (and counts it).
+bool FaultInjected(FileOp op);
+// For the services: true when the confinement refuses `name`.
+bool NameRefused(const std::string& name);
+
+}  // namespace platform::dos
