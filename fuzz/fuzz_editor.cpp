@@ -24,14 +24,26 @@
 //     FF    ctrlbreak
 // At most 1,200 directives and 3,000 idle steps are decoded.
 //
+// Any bytes decode to a well-formed script, but a byte mutation may shift
+// every op after it onto other bytes (an operand read as an op, the file
+// records as steps). The custom mutator and cross-over work on whole units
+// instead: the head (flags, heap budget, file records) and the ops with
+// their operands. They insert, drop, replace, copy and swap ops, insert
+// short sequences that open a screen and answer it, and change the head one
+// field at a time, so that what a unit does survives its mutation.
+//
 // SPRITE16_FUZZ_SHOW=1 in the environment prints the decoded files and
 // script of every input (to read a seed or a finding).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/pc_keys.h"
@@ -206,7 +218,237 @@ void Show(const Decoded& d) {
   std::fprintf(stderr, "-- script:\n%s-- end\n", d.script.c_str());
 }
 
+// --- Mutation by whole units ---
+
+using Bytes = std::vector<uint8_t>;
+
+// An input cut into its head and its ops, each op with its operands.
+struct Units {
+  Bytes head;
+  std::vector<Bytes> ops;
+};
+
+size_t OpLength(uint8_t op) {
+  if (op >= 0x80 && op < 0x90) return 2;
+  if (op >= 0xF0 && op < 0xF8) return 2;
+  if (op >= 0xF8 && op < 0xFF) return 2 + (op - 0xF8);
+  return 1;
+}
+
+Units Split(const uint8_t* data, size_t size) {
+  Units u;
+  size_t pos = 0;
+  if (size == 0) return u;
+  uint8_t flags = data[0];
+  size_t headLength = 1 + (flags & 0x80 ? 2 : 0) + 4 * size_t{flags & 0x1Fu};
+  headLength = std::min(headLength, size);
+  u.head.assign(data, data + headLength);
+  pos = headLength;
+  while (pos < size) {
+    size_t n = std::min(OpLength(data[pos]), size - pos);
+    u.ops.emplace_back(data + pos, data + pos + n);
+    pos += n;
+  }
+  return u;
+}
+
+// Joins the units back, leaving out the ops that do not fit in `maxSize`.
+size_t Join(const Units& u, uint8_t* out, size_t maxSize) {
+  if (u.head.size() > maxSize) return 0;
+  size_t size = u.head.size();
+  std::memcpy(out, u.head.data(), size);
+  for (const Bytes& op : u.ops) {
+    if (size + op.size() > maxSize) break;
+    std::memcpy(out + size, op.data(), op.size());
+    size += op.size();
+  }
+  return size;
+}
+
+uint8_t CommonKey(std::string_view name) {
+  for (size_t i = 0; i < std::size(kCommonKeys); ++i)
+    if (name == kCommonKeys[i]) return static_cast<uint8_t>(0xC0 + i);
+  std::abort();  // a sequence below names a key missing from kCommonKeys
+}
+
+// Short sequences that open a screen and answer it.
+std::vector<std::vector<Bytes>> ScreenSequences() {
+  auto keys = [](std::initializer_list<const char*> names) {
+    std::vector<Bytes> ops;
+    for (const char* n : names) ops.push_back({CommonKey(n)});
+    return ops;
+  };
+  auto typed = [](std::string_view text) {
+    Bytes op{static_cast<uint8_t>(0xF8 + text.size() - 1)};
+    for (char c : text) op.push_back(static_cast<uint8_t>(c - 33));
+    return op;
+  };
+  auto held = [](int modifier, std::vector<Bytes> inside) {
+    std::vector<Bytes> ops{{static_cast<uint8_t>(0x90 | modifier)}, {0xA2}};
+    ops.insert(ops.end(), inside.begin(), inside.end());
+    ops.push_back({static_cast<uint8_t>(0x94 | modifier)});
+    return ops;
+  };
+  std::vector<std::vector<Bytes>> all = {
+      keys({"alt+l", "down", "enter", "y"}), keys({"alt+l", "enter", "n"}), keys({"alt+l", "esc"}),
+      keys({"alt+s", "enter", "down", "enter", "y"}), keys({"alt+s", "esc"}), keys({"alt+z", "right", "enter"}),
+      keys({"f2", "space"}),
+      held(1, keys({"up", "left", "kpplus", "space"})),  // rshift: the colour panel
+      held(2, keys({"right", "down"})),                  // ctrl: the sprite strip
+      held(0, keys({"right", "down"})),                  // lshift: painting
+  };
+  for (const char* command : {"alt+f", "alt+o", "alt+n", "alt+e", "alt+u", "alt+i", "alt+d", "alt+a", "alt+w",
+                              "alt+c", "alt+v", "esc", "alt+q", "alt+x"}) {
+    all.push_back(keys({command, "y"}));
+    all.push_back(keys({command, "n"}));
+  }
+  std::vector<Bytes> save = keys({"alt+s"});
+  save.push_back(typed("ab"));
+  for (const Bytes& op : keys({"enter", "y"})) save.push_back(op);
+  all.push_back(save);
+  return all;
+}
+
+Bytes RandomOp(std::minstd_rand& rng) {
+  auto byte = [&] { return static_cast<uint8_t>(rng()); };
+  switch (rng() % 20) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
+      return {static_cast<uint8_t>(0xC0 + rng() % std::size(kCommonKeys))};
+    case 8: case 9: case 10: return {static_cast<uint8_t>(byte() & 0x7F)};
+    case 11: return {static_cast<uint8_t>(0x80 | (byte() & 0x0F)), byte()};
+    case 12: case 13: return {static_cast<uint8_t>(0x90 | (byte() & 0x07))};
+    case 14: case 15: return {static_cast<uint8_t>(0xA0 | (byte() & 0x1F))};
+    case 16: return {static_cast<uint8_t>(0xF0 | (byte() & 0x07)), byte()};
+    case 17: case 18: {
+      Bytes op{static_cast<uint8_t>(0xF8 + rng() % 7)};
+      for (int i = 0; i <= op[0] - 0xF8; ++i) op.push_back(byte());
+      return op;
+    }
+    default: return {0xFF};
+  }
+}
+
+void MutateHead(Bytes& head, std::minstd_rand& rng, size_t maxSize) {
+  if (head.empty()) head.push_back(0);
+  uint8_t& flags = head[0];
+  size_t budget = flags & 0x80 ? 2 : 0;
+  size_t files = (head.size() - 1 - std::min(budget, head.size() - 1)) / 4;
+  switch (rng() % 5) {
+    case 0: flags ^= static_cast<uint8_t>(0x20 << rng() % 2); break;  // the palette files
+    case 1:                                                            // a heap budget or none
+      if ((flags & 0x80) && head.size() < 3) break;
+      if (flags & 0x80) head.erase(head.begin() + 1, head.begin() + 3);
+      else head.insert(head.begin() + 1, {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng() % 0x40)});
+      head[0] ^= 0x80;
+      break;
+    case 2:  // one file more
+      if (files < 31 && head.size() + 4 <= maxSize) {
+        for (int i = 0; i < 4; ++i) head.push_back(static_cast<uint8_t>(rng()));
+        head[0] = static_cast<uint8_t>((head[0] & 0xE0) | (files + 1));
+      }
+      break;
+    case 3:  // one file fewer
+      if (files > 0) {
+        head.resize(head.size() - 4);
+        head[0] = static_cast<uint8_t>((head[0] & 0xE0) | (files - 1));
+      }
+      break;
+    default:  // one field of one file
+      if (files > 0) {
+        size_t at = 1 + budget + 4 * (rng() % files) + rng() % 4;
+        if (at < head.size()) head[at] = static_cast<uint8_t>(rng());
+      } else if (budget > 0) {
+        head[1 + rng() % 2] = static_cast<uint8_t>(rng());
+      }
+  }
+}
+
+// The op mutations, as often as they are listed: about as many ops go
+// (a run of 4.5 on average) as come, so that inputs stay short and fast.
+enum class OpMutation : uint8_t { Insert, InsertSequence, Drop, Replace, Copy, Swap, Operand, Retune };
+constexpr OpMutation kOpMutations[] = {
+    OpMutation::Insert,  OpMutation::Insert,  OpMutation::InsertSequence, OpMutation::InsertSequence,
+    OpMutation::Drop,    OpMutation::Drop,    OpMutation::Drop,           OpMutation::Replace,
+    OpMutation::Replace, OpMutation::Copy,    OpMutation::Swap,           OpMutation::Operand,
+    OpMutation::Retune,  OpMutation::Retune,
+};
+// Past this many ops, ops only go.
+constexpr size_t kLongScript = 400;
+
+void MutateOps(std::vector<Bytes>& ops, std::minstd_rand& rng) {
+  static const std::vector<std::vector<Bytes>> sequences = ScreenSequences();
+  auto at = [&](size_t extra) { return static_cast<size_t>(rng() % (ops.size() + extra)); };
+  OpMutation mutation = ops.empty()                 ? OpMutation::Insert
+                        : ops.size() > kLongScript ? OpMutation::Drop
+                                                   : kOpMutations[rng() % std::size(kOpMutations)];
+  switch (mutation) {
+    case OpMutation::Insert: ops.insert(ops.begin() + at(1), RandomOp(rng)); break;
+    case OpMutation::InsertSequence: {
+      const auto& seq = sequences[rng() % sequences.size()];
+      ops.insert(ops.begin() + at(1), seq.begin(), seq.end());
+      break;
+    }
+    case OpMutation::Drop: {  // a run of ops
+      size_t from = at(0);
+      size_t n = std::min<size_t>(1 + rng() % 8, ops.size() - from);
+      ops.erase(ops.begin() + from, ops.begin() + from + n);
+      break;
+    }
+    case OpMutation::Replace: ops[at(0)] = RandomOp(rng); break;
+    case OpMutation::Copy: {  // a run elsewhere too
+      size_t from = at(0);
+      size_t n = std::min<size_t>(1 + rng() % 8, ops.size() - from);
+      std::vector<Bytes> run(ops.begin() + from, ops.begin() + from + n);
+      ops.insert(ops.begin() + at(1), run.begin(), run.end());
+      break;
+    }
+    case OpMutation::Swap: std::swap(ops[at(0)], ops[at(0)]); break;
+    case OpMutation::Operand: {  // an operand byte, the op kept
+      Bytes& op = ops[at(0)];
+      if (op.size() > 1) op[1 + rng() % (op.size() - 1)] = static_cast<uint8_t>(rng());
+      else ops.insert(ops.begin() + at(1), RandomOp(rng));
+      break;
+    }
+    case OpMutation::Retune: {  // the op byte within its kind: another key, modifier, count
+      uint8_t& op = ops[at(0)][0];
+      auto r = static_cast<uint8_t>(rng());
+      if (op < 0x80) op = r & 0x7F;
+      else if (op >= 0x90 && op < 0xA0) op = 0x90 | (r & 0x07);
+      else if (op >= 0xA0 && op < 0xC0) op = 0xA0 | (r & 0x1F);
+      else if (op >= 0xC0 && op < 0xF0) op = static_cast<uint8_t>(0xC0 + r % std::size(kCommonKeys));
+      else if (op >= 0x80 && op < 0x90) op = 0x80 | (r & 0x0F);
+    }
+  }
+}
+
 }  // namespace
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+  std::minstd_rand rng(seed);
+  Units u = Split(data, size);
+  int rounds = 1 + static_cast<int>(rng() % 3);
+  for (int i = 0; i < rounds; ++i) {
+    if (rng() % 8 == 0) MutateHead(u.head, rng, maxSize);
+    else MutateOps(u.ops, rng);
+  }
+  if (u.head.empty()) u.head.push_back(0);
+  return Join(u, data, maxSize);
+}
+
+extern "C" size_t LLVMFuzzerCustomCrossOver(const uint8_t* data1, size_t size1, const uint8_t* data2, size_t size2,
+                                            uint8_t* out, size_t maxOutSize, unsigned int seed) {
+  std::minstd_rand rng(seed);
+  Units a = Split(data1, size1);
+  Units b = Split(data2, size2);
+  Units child;
+  child.head = rng() % 2 ? a.head : b.head;
+  size_t cutA = a.ops.empty() ? 0 : rng() % (a.ops.size() + 1);
+  size_t cutB = b.ops.empty() ? 0 : rng() % (b.ops.size() + 1);
+  child.ops.assign(a.ops.begin(), a.ops.begin() + cutA);
+  child.ops.insert(child.ops.end(), b.ops.begin() + cutB, b.ops.end());
+  if (child.head.empty()) child.head.push_back(0);
+  return Join(child, out, maxOutSize);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool show = std::getenv("SPRITE16_FUZZ_SHOW") != nullptr;

@@ -1,8 +1,8 @@
 // The script parser on random text: it never crashes, a rejected script
-// names a line of the text and says why, and an accepted one is a sane list
-// of steps that runs. The run is bounded: every idle shortened to at most
-// 300 steps, at most 2,000 steps in all, and at most one shot, into the
-// scratch directory.
+// names a line of the text and says why in a short message, and an accepted
+// one is a sane list of steps that runs. The run is bounded: every idle
+// shortened to at most 300 steps, at most 2,000 steps in all, and at most
+// one shot, into the scratch directory.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -20,6 +20,7 @@ using Kind = ScriptStep::Kind;
 
 constexpr int kMaxIdle = 300;
 constexpr size_t kMaxSteps = 2000;
+constexpr size_t kMaxMessage = 160;
 
 int CountLines(const std::string& text) {
   std::istringstream in(text);
@@ -46,6 +47,7 @@ void CheckStep(const ScriptStep& step, size_t i) {
       break;
     case Kind::Shot:
       if (step.file.empty()) fuzz::Fail("shot step %zu has no file", i);
+      if (step.file.find('\0') != std::string::npos) fuzz::Fail("shot step %zu names a file with a NUL byte", i);
       break;
     case Kind::CtrlBreak:
       break;
@@ -66,6 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (error.line < 1 || error.line > lines)
       fuzz::Fail("the parser blames line %d of a text of %d lines", error.line, lines);
     if (error.message.empty()) fuzz::Fail("the parser rejects line %d without a reason", error.line);
+    // It quotes 80 characters of the line at most.
+    if (error.message.size() > kMaxMessage)
+      fuzz::Fail("the parser's reason for line %d is %zu characters long", error.line, error.message.size());
     return 0;
   }
   for (size_t i = 0; i < script.steps.size(); ++i) CheckStep(script.steps[i], i);

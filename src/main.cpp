@@ -20,27 +20,28 @@ namespace {
 constexpr int kUsageError = 2;
 
 int RunScript(const std::string& path, const app::RunOptions& run) {
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (path != "-") {
-    file.open(path);
-    if (!file) {
-      std::cerr << "sprite16: cannot open script " << path << "\n";
-      return kUsageError;
-    }
-    in = &file;
-  }
   frontend::Script script;
-  frontend::ScriptError error;
-  if (!frontend::ParseScript(*in, script, error)) {
-    std::cerr << "sprite16: " << (path == "-" ? "standard input" : path) << ":" << error.line << ": "
-              << error.message << "\n";
+  std::string message;
+  if (!frontend::LoadScript(path, script, message)) {
+    std::cerr << "sprite16: " << message << "\n";
     return kUsageError;
   }
   frontend::ScriptHost host(std::move(script));
   app::ResetMachine();
   return app::RunProgram(host, run);
 }
+
+constexpr const char* kExitCodesHelp =
+    "Exit codes:\n"
+    "  0      a script ran out of steps\n"
+    "  1      a confirmed exit\n"
+    "  2      a bad command line, or a script that cannot be read or has a bad line\n"
+    "  3      no window could be opened, as without a display (--headless --script\n"
+    "         FILE runs without one)\n"
+    "  100    run-time error: disk read error\n"
+    "  203    run-time error: heap overflow\n"
+    "  255    Ctrl+C or Ctrl+Break\n"
+    "  128+N  ended by signal N (SIGTERM, SIGHUP)\n";
 
 }  // namespace
 
@@ -68,7 +69,8 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(size_t{0}, size_t{1} << 40));
   cli.add_option("BANK.dat", run.bankFile, "A bank to start with, loaded as Alt+L loads it");
   tools::ToolCommands commands(cli);
-  cli.footer(tools::ToolCommands::Usage() + "\n" + frontend::ScriptHelp() + "\nKey names:\n" + std::string(platform::AllKeyNamesHelp()));
+  cli.footer(tools::ToolCommands::Usage() + "\n" + frontend::ScriptHelp() + "\nKey names:\n" +
+             std::string(platform::AllKeyNamesHelp()) + "\n" + kExitCodesHelp);
 
   try {
     cli.parse(argc, argv);

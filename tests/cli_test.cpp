@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -68,6 +71,71 @@ TEST_F(BinaryTest, BadScriptIsRefusedBeforeAnythingRunsNamingTheLine) {
     EXPECT_NE(o.err.find(says), std::string::npos) << o.err;
     EXPECT_FALSE(Exists("first.png")) << "the script ran";
   }
+}
+
+// A script that cannot be read whole, or has a bad line however long, is
+// refused in one short line before anything runs.
+TEST_F(BinaryTest, UnreadableScriptsAreRefusedInOneLineWithCode2) {
+  std::filesystem::create_directory(dir_.path() + "/scripts");
+  dir_.WriteFile("long.txt", "shot first.png\nkey " + std::string(10'000'000, 'q') + "\n");
+  dir_.WriteFile("nul.txt", std::string("shot first.png\nshot a\0b.png\n", 28));
+  const std::pair<const char*, const char*> cases[] = {
+      {"scripts", "sprite16: cannot read script scripts: Is a directory\n"},
+      {"long.txt", "sprite16: long.txt:2: unknown key 'qqqq"},
+      {"nul.txt", "sprite16: nul.txt:2: a file name cannot hold a NUL byte\n"},
+  };
+  for (auto [path, says] : cases) {
+    SCOPED_TRACE(path);
+    Outcome o = Run({"--headless", "--script", path});
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err.rfind(says, 0), 0u) << o.err.substr(0, 200);
+    EXPECT_LT(o.err.size(), 160u);
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+    EXPECT_FALSE(Exists("first.png")) << "the script ran";
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SPRITE16_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define SPRITE16_SANITIZED 1
+#endif
+#endif
+
+// An endless script on standard input, with the address space capped: the
+// memory runs out while it is read.
+TEST_F(BinaryTest, AScriptThatDoesNotFitInMemoryIsRefusedWithCode2) {
+#ifdef SPRITE16_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the cap leaves";
+#else
+  const std::string errFile = dir_.path() + "/stderr.txt";
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit cap{200'000'000, 200'000'000};
+    setrlimit(RLIMIT_AS, &cap);
+    dup2(pair[1], 0);
+    int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(err, 2);
+    close(pair[0]);
+    execl(SPRITE16_BINARY, SPRITE16_BINARY, "--headless", "--script", "-", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(pair[1]);
+  std::string lines;
+  for (int i = 0; i < 10'000; ++i) lines += "key right\n";
+  while (send(pair[0], lines.data(), lines.size(), MSG_NOSIGNAL) > 0) {
+  }
+  close(pair[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(dir_.ReadFile("stderr.txt"), "sprite16: cannot read script standard input: out of memory\n");
+#endif
 }
 
 TEST_F(BinaryTest, ScriptedExitEndsWithCode1) {

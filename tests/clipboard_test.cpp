@@ -152,7 +152,7 @@ TEST(Clipboard, DeclinedMoveChangesNothingButRedraws) {
 }
 
 TEST(Clipboard, DeclinedCopyChangesNothingAndDrawsNothing) {
-  RunScriptAfterStart("key enter\nidle 2\nkey f12\nidle 2\n", FillAfterStart);
+  RunScriptAfterStart("key enter\nidle 2\nkey f3\nidle 2\n", FillAfterStart);
   std::vector<uint8_t> untouched = Screen();
   for (const char* answer : {"n", "enter", "esc"}) {
     SCOPED_TRACE(answer);

@@ -423,6 +423,23 @@ TEST_F(EditorRunTest, TheExitQuestionTakesYWithAnyModifier) {
   }
 }
 
+// The BIOS read takes these keys out of the buffer without returning them:
+// the question still waits, and the about box stays open (a held modifier
+// alone would close it).
+TEST_F(EditorRunTest, KeysTheBiosReadNeverReturnsAnswerNoQuestion) {
+  for (const char* key : {"f11", "rshift+f12", "alt+esc", "ctrl+up", "alt+left", "kp5", "ctrl+tab", "alt+kpenter"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(RunScript(std::string("key enter\nkey esc\nkey ") + key + "\nkey y\n").exitCode, 1);
+  }
+  RunScript("idle 2\n");
+  const Bytes aboutBox = FrameCopy();
+  ASSERT_FALSE(aboutBox == testing_support::StartScreen());
+  for (const char* key : {"f11", "f12", "kp5"}) {
+    RunScript(std::string("key ") + key + "\nidle 2\n");
+    EXPECT_TRUE(FrameCopy() == aboutBox) << key << ": the about box is still open";
+  }
+}
+
 TEST_F(EditorRunTest, ADeclinedExitChangesNothing) {
   for (const char* answer : {"n", "enter", "esc", "space"}) {
     SCOPED_TRACE(answer);

@@ -113,9 +113,9 @@ TEST_F(KeyboardTest, ModifiersAreThoseHeldAtTheReadNotAtThePress) {
   bios::PressKey(PcKey::Q);
   bios::PressKey(PcKey::LAlt);
   EXPECT_EQ(keyboard::ReadKeyCode(), 2048 + 16);
-  bios::PressKey(PcKey::Left);  // with Alt: scan 155
+  bios::PressKey(PcKey::D1);  // with Alt: scan 120
   bios::ReleaseKey(PcKey::LAlt);
-  EXPECT_EQ(keyboard::ReadKeyCode(), 155);
+  EXPECT_EQ(keyboard::ReadKeyCode(), 120);
 }
 
 TEST_F(KeyboardTest, StartUpClearOfTheShiftFlagsSwitchesTheLocksOff) {
@@ -145,6 +145,27 @@ TEST_F(KeyboardTest, TheBufferHoldsFifteenKeystrokesAndDropsTheSixteenth) {
   EXPECT_EQ(keyboard::ReadKeyCode(), 0) << "Q was dropped";
   EXPECT_TRUE(bios::PressKey(PcKey::Q));
   EXPECT_EQ(keyboard::ReadKeyCode(), 16);
+}
+
+// The enhanced keyboard's new keystrokes take their place in the buffer
+// until a read removes them unseen.
+TEST_F(KeyboardTest, KeystrokesFunctionZeroDropsFillTheBufferButAreNeverRead) {
+  for (int i = 0; i < bios::kBufferSize - 1; ++i) EXPECT_TRUE(bios::PressKey(PcKey::F11));
+  EXPECT_TRUE(bios::PressKey(PcKey::A));
+  EXPECT_FALSE(bios::PressKey(PcKey::S)) << "the buffer is full";
+  EXPECT_EQ(keyboard::ReadKeyCode(), 30);
+  EXPECT_EQ(bios::BufferedKeystrokes(), 0);
+
+  bios::PressKey(PcKey::F12);
+  EXPECT_EQ(keyboard::KeyWaiting(), 0);
+  EXPECT_EQ(bios::BufferedKeystrokes(), 0) << "the status check removed it";
+  bios::PressKey(PcKey::F12);
+  bios::PressKey(PcKey::Up);
+  bios::PressKey(PcKey::Kp5);
+  bios::PressKey(PcKey::B);
+  EXPECT_EQ(keyboard::ReadChar(), 0);
+  EXPECT_EQ(keyboard::ReadChar(), 72);
+  EXPECT_EQ(keyboard::ReadChar(), 'b');
 }
 
 TEST_F(KeyboardTest, ReadCharGivesCharactersAndZeroThenScanCodeForOtherKeys) {

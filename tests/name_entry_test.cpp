@@ -70,7 +70,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"key space\n", ""}, TypedCase{"key tab\n", ""}, TypedCase{"key backspace\n", ""},
                       // Case, dots and signs are taken as typed; an arrow types its scan code.
                       TypedCase{"type Ab.*\n", "Ab.*.dat"}, TypedCase{"type a\nkey up\n", "aH.dat"},
-                      TypedCase{"type x y\n", "xy.dat"}));
+                      TypedCase{"type x y\n", "xy.dat"},
+                      // Keys the BIOS read never returns type nothing.
+                      TypedCase{"type a\nkey kp5\n", "a.dat"}, TypedCase{"type a\nkey f11\n", "a.dat"},
+                      TypedCase{"type a\nkey alt+kpminus\n", "a.dat"},
+                      TypedCase{"type a\nkey alt+slash\n", "a.dat"},
+                      TypedCase{"type a\nkey ctrl+up\n", "a.dat"}));
 
 TEST(EnterSaveName, TheNameIsDrawnAsTyped) {
   ScratchDirectory dir;

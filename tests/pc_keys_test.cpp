@@ -21,6 +21,8 @@ std::string Show(uint8_t scan, uint8_t ch) {
   return std::to_string(scan) + "/" + std::to_string(ch);
 }
 
+std::string Show(Keystroke k) { return Show(k.scan, k.ch); }
+
 struct StrokeCase {
   PcKey key;
   uint8_t flags;
@@ -31,17 +33,10 @@ struct StrokeCase {
 TEST(TranslateKey, KnownKeystrokes) {
   using enum PcKey;
   const StrokeCase cases[] = {
-      // Grey cursor block with Ctrl and Alt.
+      // Grey cursor block with Ctrl: the ones the 84-key keyboard had.
       {Left, kCtrlBit, 115, 0}, {Right, kCtrlBit, 116, 0},
       {Home, kCtrlBit, 119, 0}, {End, kCtrlBit, 117, 0},
       {PageUp, kCtrlBit, 132, 0}, {PageDown, kCtrlBit, 118, 0},
-      {Up, kCtrlBit, 141, 0}, {Down, kCtrlBit, 145, 0},
-      {Insert, kCtrlBit, 146, 0}, {Delete, kCtrlBit, 147, 0},
-      {Home, kAltBit, 151, 0}, {Up, kAltBit, 152, 0},
-      {PageUp, kAltBit, 153, 0}, {Left, kAltBit, 155, 0},
-      {Right, kAltBit, 157, 0}, {End, kAltBit, 159, 0},
-      {Down, kAltBit, 160, 0}, {PageDown, kAltBit, 161, 0},
-      {Insert, kAltBit, 162, 0}, {Delete, kAltBit, 163, 0},
       {Up, 0, 72, 0}, {Up, kShift, 72, 0}, {Insert, 0, 82, 0},
       {Delete, kNumLockBit, 83, 0}, {Home, kNumLockBit | kShift, 71, 0},
       // Letters, digits and signs with Ctrl and Alt.
@@ -51,55 +46,114 @@ TEST(TranslateKey, KnownKeystrokes) {
       {D2, kCtrlBit, 3, 0}, {D6, kCtrlBit, 7, 30}, {Minus, kCtrlBit, 12, 31},
       {LBracket, kCtrlBit, 26, 27}, {RBracket, kCtrlBit, 27, 29},
       {Backslash, kCtrlBit, 43, 28},
-      {Semicolon, kAltBit, 39, 0}, {Quote, kAltBit, 40, 0},
-      {Backquote, kAltBit, 41, 0}, {Comma, kAltBit, 51, 0},
-      {Period, kAltBit, 52, 0}, {Slash, kAltBit, 53, 0},
-      {LBracket, kAltBit, 26, 0}, {Backslash, kAltBit, 43, 0},
       {Oem102, 0, 86, '\\'}, {Oem102, kShift, 86, '|'},
-      {Oem102, kAltBit, 86, 0},
       {D2, kShift, 3, '@'}, {Quote, kRightShiftBit, 40, '"'},
       {Backquote, 0, 41, '`'}, {Slash, kShift, 53, '?'},
       // Caps Lock leaves digits and signs alone.
       {D1, kCapsLockBit, 2, '1'}, {Semicolon, kCapsLockBit, 39, ';'},
       {Comma, kCapsLockBit | kShift, 51, '<'},
-      // Function keys.
-      {F11, 0, 133, 0}, {F12, 0, 134, 0},
-      {F11, kShift, 135, 0}, {F12, kShift, 136, 0},
-      {F11, kCtrlBit, 137, 0}, {F12, kCtrlBit, 138, 0},
-      {F11, kAltBit, 139, 0}, {F12, kAltBit, 140, 0},
       // Control keys.
-      {Esc, 0, 1, 27}, {Esc, kShift, 1, 27}, {Esc, kAltBit, 1, 0},
+      {Esc, 0, 1, 27}, {Esc, kShift, 1, 27}, {Esc, kCtrlBit, 1, 27},
       {Backspace, 0, 14, 8}, {Backspace, kCtrlBit, 14, 127},
-      {Backspace, kAltBit, 14, 0},
-      {Tab, 0, 15, 9}, {Tab, kShift, 15, 0}, {Tab, kCtrlBit, 148, 0},
-      {Tab, kAltBit, 165, 0},
-      {Enter, 0, 28, 13}, {Enter, kCtrlBit, 28, 10}, {Enter, kAltBit, 28, 0},
+      {Tab, 0, 15, 9}, {Tab, kShift, 15, 0},
+      {Enter, 0, 28, 13}, {Enter, kCtrlBit, 28, 10},
       {KpEnter, 0, 28, 13}, {KpEnter, kCtrlBit, 28, 10},
-      {KpEnter, kAltBit, 166, 0},
       {Space, 0, 57, 32}, {Space, kShift, 57, 32}, {Space, kCtrlBit, 57, 32},
       {Space, kAltBit, 57, 32},
       {PrintScreen, kCtrlBit, 114, 0},
       // Keypad operators, with and without Num Lock.
-      {KpMinus, 0, 74, '-'}, {KpMinus, kCtrlBit, 142, 0},
-      {KpMinus, kAltBit, 74, 0}, {KpMinus, kNumLockBit | kShift, 74, '-'},
-      {KpPlus, 0, 78, '+'}, {KpPlus, kCtrlBit, 144, 0},
-      {KpPlus, kAltBit, 78, 0},
-      {KpStar, 0, 55, '*'}, {KpStar, kCtrlBit, 150, 0},
-      {KpStar, kAltBit, 55, 0},
+      {KpMinus, 0, 74, '-'}, {KpMinus, kNumLockBit | kShift, 74, '-'},
+      {KpPlus, 0, 78, '+'}, {KpStar, 0, 55, '*'},
       {KpSlash, 0, 53, '/'}, {KpSlash, kNumLockBit, 53, '/'},
-      {KpSlash, kCtrlBit, 149, 0}, {KpSlash, kAltBit, 164, 0},
       // Ctrl on the keypad ignores Num Lock.
       {Kp4, kCtrlBit | kNumLockBit, 115, 0}, {Kp9, kCtrlBit, 132, 0},
       // Alt wins over Ctrl, Ctrl over Shift.
       {A, kAltBit | kCtrlBit | kShift, 30, 0},
       {A, kCtrlBit | kShift | kCapsLockBit, 30, 1},
-      {Tab, kCtrlBit | kShift, 148, 0},
+      {Backspace, kCtrlBit | kShift, 14, 127},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(KeyName(c.key)) + " flags " +
                  std::to_string(c.flags));
     EXPECT_EQ(Show(TranslateKey(c.key, c.flags)), Show(c.scan, c.ch));
   }
+}
+
+// The keystrokes of the enhanced keyboard that the 84-key keyboard's read
+// (function 0) removes from the buffer and never returns, listed by hand from
+// the standard function 00h table. Every other key in every state reads as
+// the handler stored it.
+TEST(TranslateKey, TheEnhancedKeyboardsNewKeystrokesAreNeverRead) {
+  using enum PcKey;
+  constexpr uint8_t kAnyShift = kLeftShiftBit | kRightShiftBit;
+  std::set<std::pair<PcKey, int>> dropped;  // key and modifier bits
+  // Alt outranks Ctrl and Shift, Ctrl outranks Shift.
+  auto dropWith = [&](uint8_t modifier, std::initializer_list<PcKey> keys) {
+    for (int mods = 0; mods < 16; ++mods) {
+      if ((mods & kAltBit) != 0 ? modifier != kAltBit : (mods & modifier) == 0) continue;
+      for (PcKey key : keys) dropped.insert({key, mods});
+    }
+  };
+  for (PcKey key : {F11, F12})
+    for (int mods = 0; mods < 16; ++mods) dropped.insert({key, mods});
+  dropWith(kAltBit, {Esc, Backspace, LBracket, RBracket, Semicolon, Quote, Backquote, Backslash, Comma, Period,
+                     Slash, Enter, Tab, Oem102, Insert, Delete, Home, End, PageUp, PageDown, Up, Down, Left,
+                     Right, KpMinus, KpPlus, KpStar, KpSlash, KpEnter});
+  dropWith(kCtrlBit, {Tab, Up, Down, Insert, Delete, Kp5, Kp8, Kp2, Kp0, KpPeriod, KpMinus, KpPlus, KpStar,
+                      KpSlash});
+
+  for (int k = 0; k < static_cast<int>(Count); ++k) {
+    auto key = static_cast<PcKey>(k);
+    for (int mods = 0; mods < 16; ++mods) {
+      for (int locks : {0, int{kNumLockBit}, int{kCapsLockBit}, int{kNumLockBit | kCapsLockBit}}) {
+        auto flags = static_cast<uint8_t>(mods | locks);
+        SCOPED_TRACE(std::string(KeyName(key)) + " flags " + std::to_string(flags));
+        auto stored = StoredKeystroke(key, flags);
+        auto read = TranslateKey(key, flags);
+        // Keypad 5 gives its cursor code (none before) when Num Lock and
+        // Shift agree.
+        bool kp5Cursor = key == Kp5 && (mods & (kCtrlBit | kAltBit)) == 0 &&
+                         ((mods & kAnyShift) != 0) == ((locks & kNumLockBit) != 0);
+        if (dropped.count({key, mods}) || kp5Cursor) {
+          EXPECT_TRUE(stored) << "the handler stores it";
+          EXPECT_EQ(Show(read), "none");
+        } else if (!stored) {
+          EXPECT_EQ(Show(read), "none");
+        } else {
+          ASSERT_TRUE(read);
+          // Only the grey keys' marks change.
+          bool greyEnterOrSlash = stored->scan == 0xE0;
+          EXPECT_EQ(read->scan, greyEnterOrSlash ? (stored->ch == '/' ? 53 : 28) : stored->scan);
+          EXPECT_EQ(read->ch, stored->ch == 0xE0 ? 0 : stored->ch);
+          EXPECT_NE(read->ch, 0xF0);
+        }
+      }
+    }
+  }
+}
+
+// The handler marks the grey keys, and function 0 takes the marks off.
+TEST(TranslateKey, GreyKeysAreStoredWithTheirMark) {
+  using enum PcKey;
+  const struct {
+    PcKey key;
+    uint8_t flags;
+    Keystroke stored, read;
+  } cases[] = {
+      {Up, 0, {72, 0xE0}, {72, 0}},           {Home, kCtrlBit, {119, 0xE0}, {119, 0}},
+      {PageUp, kCtrlBit, {132, 0xE0}, {132, 0}},  // 84h, the last old scan code
+      {Kp8, 0, {72, 0}, {72, 0}},             {KpEnter, 0, {0xE0, 13}, {28, 13}},
+      {KpEnter, kCtrlBit, {0xE0, 10}, {28, 10}}, {KpSlash, kShift, {0xE0, '/'}, {53, '/'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(KeyName(c.key));
+    EXPECT_EQ(Show(StoredKeystroke(c.key, c.flags)), Show(c.stored));
+    EXPECT_EQ(Show(TranslateKey(c.key, c.flags)), Show(c.read));
+  }
+  // Alt+number entry stores scan code 0: E0h and F0h are then characters.
+  EXPECT_EQ(Show(ReadByFunction0({0, 0xE0})), Show(0, 0xE0));
+  EXPECT_EQ(Show(ReadByFunction0({0, 0xF0})), Show(0, 0xF0));
+  EXPECT_EQ(Show(ReadByFunction0({0, 0})), Show(0, 0));
 }
 
 TEST(TranslateKey, CombinationsWithoutKeystroke) {
@@ -180,19 +234,21 @@ TEST(TranslateKey, KeypadFollowsNumLockAndShift) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(KeyName(c.key));
-    EXPECT_EQ(Show(TranslateKey(c.key, 0)), Show(c.scan, 0));
-    EXPECT_EQ(Show(TranslateKey(c.key, kCapsLockBit)), Show(c.scan, 0));
+    // Keypad 5's cursor code is one function 0 never returns.
+    std::string cursor = c.key == Kp5 ? "none" : Show(c.scan, 0);
+    EXPECT_EQ(Show(TranslateKey(c.key, 0)), cursor);
+    EXPECT_EQ(Show(TranslateKey(c.key, kCapsLockBit)), cursor);
     EXPECT_EQ(Show(TranslateKey(c.key, kNumLockBit)), Show(c.scan, c.digit));
     EXPECT_EQ(Show(TranslateKey(c.key, kRightShiftBit)),
               Show(c.scan, c.digit));
-    EXPECT_EQ(Show(TranslateKey(c.key, kNumLockBit | kLeftShiftBit)),
-              Show(c.scan, 0));
+    EXPECT_EQ(Show(TranslateKey(c.key, kNumLockBit | kLeftShiftBit)), cursor);
     if (c.grey) {
       EXPECT_EQ(TranslateKey(c.key, 0), TranslateKey(*c.grey, 0));
       EXPECT_EQ(TranslateKey(c.key, kCtrlBit), TranslateKey(*c.grey, kCtrlBit));
     }
   }
-  EXPECT_EQ(Show(TranslateKey(Kp5, kCtrlBit)), Show(143, 0));
+  EXPECT_EQ(Show(StoredKeystroke(Kp5, 0)), Show(76, 0xF0));
+  EXPECT_EQ(Show(StoredKeystroke(Kp5, kCtrlBit)), Show(143, 0));
 }
 
 TEST(KeyBits, ModifierAndLockBits) {

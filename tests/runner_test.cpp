@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -175,6 +176,46 @@ TEST(ScriptParse, BlankLinesAndCommentsAreIgnored) {
   EXPECT_EQ(script.steps[1].count, 5);
 }
 
+std::string Describe(const frontend::Script& script) {
+  std::string out;
+  for (const auto& step : script.steps) {
+    out += std::to_string(static_cast<int>(step.kind));
+    for (platform::PcKey k : step.keys) out += " " + std::string(platform::KeyName(k));
+    out += " [" + step.file + "] " + std::to_string(step.count) + "\n";
+  }
+  return out;
+}
+
+TEST(ScriptParse, AWordStartingWithHashEndsAnyDirectiveButType) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"key a            # close the about box\n", "key a\n"},
+      {"key alt+f\t#fill\n", "key alt+f\n"},
+      {"hold ctrl # strip\nrelease ctrl #\n", "hold ctrl\nrelease ctrl\n"},
+      {"idle 3 # wait\n", "idle 3\n"},
+      {"ctrlbreak # now\n", "ctrlbreak\n"},
+      {"shot a b.png # the screen\n", "shot a b.png\n"},
+      // Not a word of its own: part of the name.
+      {"shot a#b.png\n", "shot a#b.png\n"},
+      // After type, the rest of the line is typed.
+      {"type a # b\n", "key a\nkey space\nkey lshift+3\nkey space\nkey b\n"},
+  };
+  for (const auto& [text, same] : cases) EXPECT_EQ(Describe(ParseOrFail(text)), Describe(ParseOrFail(same))) << text;
+}
+
+// A line of any length is quoted by its first 80 characters at most.
+TEST(ScriptParse, MessagesQuoteTheStartOfALongLineOnly) {
+  const std::string lots(1'000'000, 'x');
+  const std::string head = lots.substr(0, 80);
+  for (const std::string& text : {lots, "key " + lots, "key " + lots + "+q", "hold " + lots, "key alt+" + lots}) {
+    std::istringstream in(text);
+    frontend::Script script;
+    frontend::ScriptError error;
+    ASSERT_FALSE(frontend::ParseScript(in, script, error));
+    EXPECT_NE(error.message.find("'" + head), std::string::npos) << error.message;
+    EXPECT_LT(error.message.size(), 120u) << error.message.substr(0, 200);
+  }
+}
+
 TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
   struct Case {
     std::string text;
@@ -197,6 +238,7 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
       {"ctrlbreak now\n", 1, "ctrlbreak"},
       {"type caf\xC3\xA9\n", 1, "no key types"},
       {"KEY q\n", 1, "unknown directive"},
+      {std::string("key q\nshot a\0b.png\n", 19), 2, "NUL"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -206,6 +248,43 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
     EXPECT_FALSE(frontend::ParseScript(in, script, error));
     EXPECT_EQ(error.line, c.line);
     EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
+  }
+}
+
+// --- Reading a script from a file ---
+
+TEST(LoadScript, AScriptIsReadWholeAcrossReadsAndItsLastLineNeedsNoNewline) {
+  ScratchDirectory dir;
+  std::string text;
+  for (int i = 0; i < 20'000; ++i) text += i % 3 ? "key right\n" : "idle 2 # wait\r\n";
+  text += "shot end.png";
+  dir.WriteFile("long.txt", text);
+  frontend::Script script;
+  std::string message;
+  ASSERT_TRUE(frontend::LoadScript("long.txt", script, message)) << message;
+  EXPECT_EQ(Describe(script), Describe(ParseOrFail(text)));
+  EXPECT_EQ(script.steps.back().file, "end.png");
+
+  dir.WriteFile("bad.txt", text + "\nkey nokey\nkey right\n");
+  EXPECT_FALSE(frontend::LoadScript("bad.txt", script, message));
+  EXPECT_EQ(message, "bad.txt:20002: unknown key 'nokey'");
+  EXPECT_TRUE(script.steps.empty());
+}
+
+TEST(LoadScript, WhatCannotBeReadIsRefusedInOneLine) {
+  ScratchDirectory dir;
+  std::filesystem::create_directory(dir.path() + "/scripts");
+  const std::pair<const char*, const char*> cases[] = {
+      {"scripts", "cannot read script scripts: Is a directory"},
+      {"missing.txt", "cannot open script missing.txt: No such file or directory"},
+  };
+  for (auto [path, says] : cases) {
+    frontend::Script script;
+    script.steps.push_back({});
+    std::string message;
+    EXPECT_FALSE(frontend::LoadScript(path, script, message));
+    EXPECT_EQ(message, says);
+    EXPECT_TRUE(script.steps.empty());
   }
 }
 

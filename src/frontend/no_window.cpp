@@ -6,7 +6,7 @@
 namespace frontend {
 
 int RunInWindowWith(const WindowOptions&, const std::function<int(platform::Host&)>&) {
-  std::fprintf(stderr, "sprite16: cannot open a window: built without one; try --headless --script FILE\n");
+  std::fprintf(stderr, "sprite16: cannot open a window: built without one; --headless --script FILE runs without one\n");
   return kNoWindowExitCode;
 }
 

@@ -1,6 +1,12 @@
 #include "frontend/script.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <new>
 #include <sstream>
 
 #include "frontend/png_shot.h"
@@ -18,6 +24,14 @@ using Kind = ScriptStep::Kind;
 namespace {
 
 constexpr int kMaxIdle = 100'000'000;
+// A message quotes this much of a bad line at most: a line can be of any
+// length.
+constexpr size_t kMaxQuoted = 80;
+
+std::string Quoted(std::string_view text) {
+  if (text.size() <= kMaxQuoted) return "'" + std::string(text) + "'";
+  return "'" + std::string(text.substr(0, kMaxQuoted)) + "...'";
+}
 
 bool ModifierFromName(std::string_view name, PcKey& key) {
   if (name == "lshift") key = PcKey::LShift;
@@ -54,7 +68,7 @@ bool ParseKeySpec(std::string_view spec, std::vector<PcKey>& modifiers, PcKey& k
     std::string_view name = spec.substr(0, plus);
     PcKey m;
     if (!ModifierFromName(name, m)) {
-      message = "unknown modifier '" + std::string(name) + "'";
+      message = "unknown modifier " + Quoted(name);
       return false;
     }
     modifiers.push_back(m);
@@ -62,7 +76,7 @@ bool ParseKeySpec(std::string_view spec, std::vector<PcKey>& modifiers, PcKey& k
   }
   auto k = platform::KeyFromName(spec);
   if (!k || platform::ModifierBit(*k) != 0) {
-    message = "unknown key '" + std::string(spec) + "'";
+    message = "unknown key " + Quoted(spec);
     return false;
   }
   key = *k;
@@ -75,12 +89,22 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+// After any directive but `type`, whose text is taken as typed, a word
+// starting with '#' begins a comment that runs to the end of the line.
+std::string_view WithoutComment(std::string_view rest) {
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '#' && (i == 0 || rest[i - 1] == ' ' || rest[i - 1] == '\t')) return Trim(rest.substr(0, i));
+  }
+  return rest;
+}
+
 bool ParseLine(std::string_view line, Script& script, HeldModifiers& held, std::string& message) {
   std::string_view text = Trim(line);
   if (text.empty() || text.front() == '#') return true;
   size_t space = text.find_first_of(" \t");
   std::string_view word = text.substr(0, space);
   std::string_view rest = space == std::string_view::npos ? std::string_view{} : Trim(text.substr(space));
+  if (word != "type") rest = WithoutComment(rest);
 
   if (word == "key") {
     std::vector<PcKey> modifiers;
@@ -90,7 +114,7 @@ bool ParseLine(std::string_view line, Script& script, HeldModifiers& held, std::
   } else if (word == "hold" || word == "release") {
     PcKey m;
     if (!ModifierFromName(rest, m)) {
-      message = "unknown modifier '" + std::string(rest) + "'";
+      message = "unknown modifier " + Quoted(rest);
       return false;
     }
     held[m] = word == "hold";
@@ -102,7 +126,7 @@ bool ParseLine(std::string_view line, Script& script, HeldModifiers& held, std::
     for (char c : typed) {
       auto k = platform::KeyForChar(c);
       if (!k) {
-        message = "no key types the character '" + std::string(1, c) + "'";
+        message = "no key types the character " + Quoted(std::string_view(&c, 1));
         return false;
       }
       std::vector<PcKey> modifiers;
@@ -128,31 +152,98 @@ bool ParseLine(std::string_view line, Script& script, HeldModifiers& held, std::
       message = "shot takes a file name";
       return false;
     }
+    if (rest.find('\0') != std::string_view::npos) {
+      message = "a file name cannot hold a NUL byte";
+      return false;
+    }
     script.steps.push_back({Kind::Shot, {}, std::string(rest)});
   } else {
-    message = "unknown directive '" + std::string(word) + "'";
+    message = "unknown directive " + Quoted(word);
     return false;
   }
   return true;
 }
 
+// Parses a script line by line, however the lines come.
+class LineParser {
+ public:
+  explicit LineParser(Script& script) : script_(script) { script_.steps.clear(); }
+  bool Take(std::string_view line, ScriptError& error) {
+    ++number_;
+    std::string message;
+    if (ParseLine(line, script_, held_, message)) return true;
+    error.line = number_;
+    error.message = message;
+    return false;
+  }
+
+ private:
+  Script& script_;
+  HeldModifiers held_;
+  int number_ = 0;
+};
+
+// Reads `fd` to its end, parsing each line as it is complete.
+bool ReadAndParse(int fd, const std::string& name, Script& script, std::string& message) {
+  LineParser parser(script);
+  ScriptError error;
+  std::string line;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      message = "cannot read script " + name + ": " + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;
+    std::string_view chunk(buffer, static_cast<size_t>(n));
+    for (size_t end; (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
+      line.append(chunk.substr(0, end));
+      if (!parser.Take(line, error)) break;
+      line.clear();
+    }
+    if (!error.message.empty()) break;
+    line.append(chunk);
+  }
+  if (error.message.empty() && !line.empty()) parser.Take(line, error);
+  if (error.message.empty()) return true;
+  message = name + ":" + std::to_string(error.line) + ": " + error.message;
+  return false;
+}
+
 }  // namespace
 
 bool ParseScript(std::istream& in, Script& script, ScriptError& error) {
-  script.steps.clear();
-  HeldModifiers held;
+  LineParser parser(script);
   std::string line;
-  int number = 0;
   while (std::getline(in, line)) {
-    ++number;
-    std::string message;
-    if (!ParseLine(line, script, held, message)) {
-      error.line = number;
-      error.message = message;
+    if (!parser.Take(line, error)) return false;
+  }
+  return true;
+}
+
+bool LoadScript(const std::string& path, Script& script, std::string& message) {
+  script = Script{};
+  const std::string name = path == "-" ? "standard input" : path;
+  int fd = STDIN_FILENO;
+  if (path != "-") {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      message = "cannot open script " + path + ": " + std::strerror(errno);
       return false;
     }
   }
-  return true;
+  bool read = false;
+  try {
+    read = ReadAndParse(fd, name, script, message);
+  } catch (const std::bad_alloc&) {
+    script = Script{};
+    message = "cannot read script " + name + ": out of memory";
+  }
+  if (fd != STDIN_FILENO) ::close(fd);
+  if (!read) script = Script{};
+  return read;
 }
 
 ScriptHost::ScriptHost(Script script) : script_(std::move(script)) {}
@@ -195,7 +286,8 @@ void ScriptHost::BeforeShiftRead() {
 void ScriptHost::WaitForInput() { TakeStep(); }
 
 std::string ScriptHelp() {
-  return "Script directives, one a line (blank lines and lines starting with # are ignored):\n"
+  return "Script directives, one a line (blank lines and lines starting with # are ignored;\n"
+         "after any directive but type, a word starting with # begins a comment):\n"
          "  key K        one keystroke; K is a key name, optionally after modifiers\n"
          "               joined with +: lshift, rshift, ctrl, alt (alt+f, lshift+right)\n"
          "  hold M       modifier M goes down and stays down\n"

@@ -10,7 +10,9 @@
 //   idle N         N steps with no change
 //   shot FILE      the screen as an 8-bit indexed PNG
 //
-// Blank lines and lines starting with '#' are ignored. A step is taken
+// Blank lines and lines starting with '#' are ignored, and so is a word
+// starting with '#' after a directive and all that follows it, except after
+// `type`, which types the whole rest of its line. A step is taken
 // whenever the program reads the shift-flag byte, or waits for a keystroke
 // or a character, while the keystroke buffer is empty; a wait takes steps
 // until a keystroke is in the buffer. When no step is left at such a moment
@@ -47,6 +49,12 @@ struct ScriptError {
 
 // Parses a whole script; on a bad line returns false and says which.
 bool ParseScript(std::istream& in, Script& script, ScriptError& error);
+
+// Reads the script at `path` ("-": standard input) to its end and parses it.
+// When it cannot be opened or read whole (a read error, no memory for it) or
+// a line is bad, gives false, an empty script and one line saying why,
+// naming the script and the bad line's number.
+bool LoadScript(const std::string& path, Script& script, std::string& message);
 
 class ScriptHost : public platform::Host {
  public:

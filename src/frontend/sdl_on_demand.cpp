@@ -68,6 +68,10 @@ void SDL_Quit(void) {
   SPRITE16_SDL(SDL_Quit);
   real();
 }
+const char* SDL_GetCurrentVideoDriver(void) {
+  SPRITE16_SDL(SDL_GetCurrentVideoDriver);
+  return real();
+}
 void SDL_PumpEvents(void) {
   SPRITE16_SDL(SDL_PumpEvents);
   real();

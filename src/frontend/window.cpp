@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "frontend/frame_presenter.h"
 #include "frontend/pass_pacer.h"
 #include "frontend/present_trace.h"
+#include "frontend/video_driver.h"
 #include "frontend/window_input.h"
 #include "frontend/x11_connection.h"
 #include "frontend/window_title.h"
@@ -124,10 +126,17 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   // An editor, not a game: the screen saver may come on while it idles.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = SDL_GetError();
+    error = std::string("there is no display (") + SDL_GetError() + ")";
     return false;
   }
   sdlStarted_ = true;
+  // Without a display SDL falls back to a driver that shows nothing; take
+  // that only when asked for it.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver != nullptr && DriverShowsNothing(driver) && !DriverRequested(std::getenv("SDL_VIDEODRIVER"), driver)) {
+    error = std::string("there is no display (SDL has only its ") + driver + " video driver)";
+    return false;
+  }
 
   int scale = options.scale > 0 ? options.scale : DefaultScale();
   Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -359,7 +368,8 @@ int RunInWindowWith(const WindowOptions& window, const std::function<int(platfor
   WindowHost host(window.passRate);
   std::string error;
   if (!host.Open(window, error)) {
-    std::fprintf(stderr, "sprite16: cannot open a window: %s; try --headless --script FILE\n", error.c_str());
+    std::fprintf(stderr, "sprite16: cannot open a window: %s; --headless --script FILE runs without one\n",
+                 error.c_str());
     return kNoWindowExitCode;
   }
   return program(host);

@@ -34,9 +34,20 @@ void PumpBeforeShiftRead() {
   runtime::CheckSignals();
 }
 
+// Function 0 and the status check (function 1) remove the enhanced
+// keyboard's new keystrokes from the head of the buffer without reporting
+// them, so the program never sees one.
+void DropUnreadableAtHead() {
+  while (count > 0 && !ReadByFunction0(ring[head])) {
+    head = (head + 1) % kBufferSize;
+    --count;
+  }
+}
+
 void WaitUntilKeystroke() {
   for (;;) {
     runtime::CheckSignals();
+    DropUnreadableAtHead();
     if (count > 0) return;
     if (host == nullptr) runtime::EndProgram(0);
     host->WaitForInput();
@@ -65,7 +76,7 @@ bool PressKey(PcKey key) {
     return true;
   }
   if (uint8_t bit = LockBit(key)) shiftFlags ^= bit;
-  auto stroke = TranslateKey(key, shiftFlags);
+  auto stroke = StoredKeystroke(key, shiftFlags);
   if (!stroke) return true;
   return PushKeystroke(*stroke);
 }
@@ -87,7 +98,11 @@ bool BreakPending() { return breakFlag; }
 void ClearBreak() { breakFlag = false; }
 
 void SetLastCharacter(uint8_t ch) {
-  if (count > 0) ring[(head + count - 1) % kBufferSize].ch = ch;
+  if (count == 0) return;
+  Keystroke& last = ring[(head + count - 1) % kBufferSize];
+  // Only a plain character is replaced: the enhanced keyboard's marks stay,
+  // so a keystroke that function 0 drops stays dropped and a grey key grey.
+  if (ReadByFunction0(last) == std::optional<Keystroke>(last)) last.ch = ch;
 }
 
 uint8_t ReadShiftFlags() {
@@ -104,17 +119,20 @@ void WriteShiftFlags(uint8_t flags) {
 
 uint8_t PeekShiftFlags() { return shiftFlags; }
 
-bool KeystrokeWaiting() { return count > 0; }
+bool KeystrokeWaiting() {
+  DropUnreadableAtHead();
+  return count > 0;
+}
 
 bool PeekKeystroke(Keystroke& stroke) {
+  DropUnreadableAtHead();
   if (count == 0) return false;
-  stroke = ring[head];
+  stroke = *ReadByFunction0(ring[head]);
   return true;
 }
 
 bool PopKeystroke(Keystroke& stroke) {
-  if (count == 0) return false;
-  stroke = ring[head];
+  if (!PeekKeystroke(stroke)) return false;
   head = (head + 1) % kBufferSize;
   --count;
   return true;

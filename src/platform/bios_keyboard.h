@@ -25,6 +25,7 @@ void ReleaseKey(PcKey key);
 // Ctrl+Break: the BIOS puts an empty keystroke into the buffer and the DOS
 // break flag is set.
 void CtrlBreak();
+// Puts a keystroke into the buffer as the handler stores it (StoredKeystroke).
 bool PushKeystroke(Keystroke stroke);
 bool BreakPending();
 void ClearBreak();
@@ -40,6 +41,9 @@ void WriteShiftFlags(uint8_t flags);
 // The byte as it is, without running the front end (for front ends and tests).
 uint8_t PeekShiftFlags();
 
+// These see the buffer as function 0 does: the keystrokes it drops are
+// removed from the head of the buffer unseen, and the rest come as it
+// reports them (TranslateKey).
 // Whether a keystroke is in the buffer, without taking it.
 bool KeystrokeWaiting();
 bool PeekKeystroke(Keystroke& stroke);
@@ -47,6 +51,8 @@ bool PeekKeystroke(Keystroke& stroke);
 Keystroke ReadKeystroke();
 // Takes the keystroke at the head of the buffer, if any.
 bool PopKeystroke(Keystroke& stroke);
+// How many places of the buffer are taken, dropped keystrokes not yet
+// removed included.
 int BufferedKeystrokes();
 
 // Power-on state: empty buffer, shift flags 0, no break.

@@ -21,6 +21,19 @@ constexpr uint16_t KS(uint8_t scan, uint8_t ch) {
   return static_cast<uint16_t>(scan << 8 | ch);
 }
 
+// The marks of the enhanced keyboard's keystrokes. The grey keys store E0h
+// as their character (the grey Enter and slash: as their scan code); the
+// keystrokes the 84-key keyboard did not have but that got a scan code of
+// 84h or below store F0h. The rest of its new keystrokes have scan codes
+// above 84h.
+constexpr uint8_t kGrey = 0xE0;
+constexpr uint8_t kNew = 0xF0;
+constexpr uint8_t kLastOldScan = 0x84;
+// The main-block keys whose scan codes function 0 gives the grey Enter and
+// slash.
+constexpr uint8_t kEnterScan = 28;
+constexpr uint8_t kSlashScan = 53;
+
 struct Row {
   PcKey key;
   std::string_view name;
@@ -31,10 +44,10 @@ struct Row {
 using enum PcKey;
 using enum Kind;
 
-// One row per key, in PcKey order. Grey keys show as read by function 0,
-// which turns their E0 character into 0.
+// One row per key, in PcKey order, as the keyboard handler of the enhanced
+// (101/102-key) keyboard stores each keystroke in the buffer, marks included.
 constexpr Row kRows[] = {
-    {Esc, "esc", Plain, KS(1, 27), KS(1, 27), KS(1, 27), KS(1, 0)},
+    {Esc, "esc", Plain, KS(1, 27), KS(1, 27), KS(1, 27), KS(1, kNew)},
     {F1, "f1", Plain, KS(59, 0), KS(84, 0), KS(94, 0), KS(104, 0)},
     {F2, "f2", Plain, KS(60, 0), KS(85, 0), KS(95, 0), KS(105, 0)},
     {F3, "f3", Plain, KS(61, 0), KS(86, 0), KS(96, 0), KS(106, 0)},
@@ -53,7 +66,7 @@ constexpr Row kRows[] = {
     {ScrollLock, "scrolllock", Plain, 0, 0, 0, 0},
     {Pause, "pause", Plain, 0, 0, 0, 0},
 
-    {Backquote, "backquote", Plain, KS(41, '`'), KS(41, '~'), 0, KS(41, 0)},
+    {Backquote, "backquote", Plain, KS(41, '`'), KS(41, '~'), 0, KS(41, kNew)},
     {D1, "1", Plain, KS(2, '1'), KS(2, '!'), 0, KS(120, 0)},
     {D2, "2", Plain, KS(3, '2'), KS(3, '@'), KS(3, 0), KS(121, 0)},
     {D3, "3", Plain, KS(4, '3'), KS(4, '#'), 0, KS(122, 0)},
@@ -67,7 +80,7 @@ constexpr Row kRows[] = {
     {Minus, "minus", Plain, KS(12, '-'), KS(12, '_'), KS(12, 31), KS(130, 0)},
     {Equals, "equals", Plain, KS(13, '='), KS(13, '+'), 0, KS(131, 0)},
     {Backspace, "backspace", Plain, KS(14, 8), KS(14, 8), KS(14, 127),
-     KS(14, 0)},
+     KS(14, kNew)},
 
     {Tab, "tab", Plain, KS(15, 9), KS(15, 0), KS(148, 0), KS(165, 0)},
     {Q, "q", Letter, KS(16, 'q'), KS(16, 'Q'), KS(16, 17), KS(16, 0)},
@@ -81,11 +94,11 @@ constexpr Row kRows[] = {
     {O, "o", Letter, KS(24, 'o'), KS(24, 'O'), KS(24, 15), KS(24, 0)},
     {P, "p", Letter, KS(25, 'p'), KS(25, 'P'), KS(25, 16), KS(25, 0)},
     {LBracket, "lbracket", Plain, KS(26, '['), KS(26, '{'), KS(26, 27),
-     KS(26, 0)},
+     KS(26, kNew)},
     {RBracket, "rbracket", Plain, KS(27, ']'), KS(27, '}'), KS(27, 29),
-     KS(27, 0)},
+     KS(27, kNew)},
     {Backslash, "backslash", Plain, KS(43, '\\'), KS(43, '|'), KS(43, 28),
-     KS(43, 0)},
+     KS(43, kNew)},
 
     {CapsLock, "capslock", Plain, 0, 0, 0, 0},
     {A, "a", Letter, KS(30, 'a'), KS(30, 'A'), KS(30, 1), KS(30, 0)},
@@ -97,12 +110,12 @@ constexpr Row kRows[] = {
     {J, "j", Letter, KS(36, 'j'), KS(36, 'J'), KS(36, 10), KS(36, 0)},
     {K, "k", Letter, KS(37, 'k'), KS(37, 'K'), KS(37, 11), KS(37, 0)},
     {L, "l", Letter, KS(38, 'l'), KS(38, 'L'), KS(38, 12), KS(38, 0)},
-    {Semicolon, "semicolon", Plain, KS(39, ';'), KS(39, ':'), 0, KS(39, 0)},
-    {Quote, "quote", Plain, KS(40, '\''), KS(40, '"'), 0, KS(40, 0)},
-    {Enter, "enter", Plain, KS(28, 13), KS(28, 13), KS(28, 10), KS(28, 0)},
+    {Semicolon, "semicolon", Plain, KS(39, ';'), KS(39, ':'), 0, KS(39, kNew)},
+    {Quote, "quote", Plain, KS(40, '\''), KS(40, '"'), 0, KS(40, kNew)},
+    {Enter, "enter", Plain, KS(28, 13), KS(28, 13), KS(28, 10), KS(28, kNew)},
 
     {LShift, "lshift", Plain, 0, 0, 0, 0},
-    {Oem102, "oem102", Plain, KS(86, '\\'), KS(86, '|'), 0, KS(86, 0)},
+    {Oem102, "oem102", Plain, KS(86, '\\'), KS(86, '|'), 0, KS(86, kNew)},
     {Z, "z", Letter, KS(44, 'z'), KS(44, 'Z'), KS(44, 26), KS(44, 0)},
     {X, "x", Letter, KS(45, 'x'), KS(45, 'X'), KS(45, 24), KS(45, 0)},
     {C, "c", Letter, KS(46, 'c'), KS(46, 'C'), KS(46, 3), KS(46, 0)},
@@ -110,9 +123,9 @@ constexpr Row kRows[] = {
     {B, "b", Letter, KS(48, 'b'), KS(48, 'B'), KS(48, 2), KS(48, 0)},
     {N, "n", Letter, KS(49, 'n'), KS(49, 'N'), KS(49, 14), KS(49, 0)},
     {M, "m", Letter, KS(50, 'm'), KS(50, 'M'), KS(50, 13), KS(50, 0)},
-    {Comma, "comma", Plain, KS(51, ','), KS(51, '<'), 0, KS(51, 0)},
-    {Period, "period", Plain, KS(52, '.'), KS(52, '>'), 0, KS(52, 0)},
-    {Slash, "slash", Plain, KS(53, '/'), KS(53, '?'), 0, KS(53, 0)},
+    {Comma, "comma", Plain, KS(51, ','), KS(51, '<'), 0, KS(51, kNew)},
+    {Period, "period", Plain, KS(52, '.'), KS(52, '>'), 0, KS(52, kNew)},
+    {Slash, "slash", Plain, KS(53, '/'), KS(53, '?'), 0, KS(53, kNew)},
     {RShift, "rshift", Plain, 0, 0, 0, 0},
 
     {LCtrl, "lctrl", Plain, 0, 0, 0, 0},
@@ -122,27 +135,25 @@ constexpr Row kRows[] = {
     {RCtrl, "rctrl", Plain, 0, 0, 0, 0},
 
     // Grey cursor block: Shift changes nothing, Alt has its own codes.
-    {Insert, "ins", Plain, KS(82, 0), KS(82, 0), KS(146, 0), KS(162, 0)},
-    {Delete, "del", Plain, KS(83, 0), KS(83, 0), KS(147, 0), KS(163, 0)},
-    {Home, "home", Plain, KS(71, 0), KS(71, 0), KS(119, 0), KS(151, 0)},
-    {End, "end", Plain, KS(79, 0), KS(79, 0), KS(117, 0), KS(159, 0)},
-    {PageUp, "pgup", Plain, KS(73, 0), KS(73, 0), KS(132, 0), KS(153, 0)},
-    {PageDown, "pgdn", Plain, KS(81, 0), KS(81, 0), KS(118, 0), KS(161, 0)},
-    {Up, "up", Plain, KS(72, 0), KS(72, 0), KS(141, 0), KS(152, 0)},
-    {Down, "down", Plain, KS(80, 0), KS(80, 0), KS(145, 0), KS(160, 0)},
-    {Left, "left", Plain, KS(75, 0), KS(75, 0), KS(115, 0), KS(155, 0)},
-    {Right, "right", Plain, KS(77, 0), KS(77, 0), KS(116, 0), KS(157, 0)},
+    {Insert, "ins", Plain, KS(82, kGrey), KS(82, kGrey), KS(146, kGrey), KS(162, 0)},
+    {Delete, "del", Plain, KS(83, kGrey), KS(83, kGrey), KS(147, kGrey), KS(163, 0)},
+    {Home, "home", Plain, KS(71, kGrey), KS(71, kGrey), KS(119, kGrey), KS(151, 0)},
+    {End, "end", Plain, KS(79, kGrey), KS(79, kGrey), KS(117, kGrey), KS(159, 0)},
+    {PageUp, "pgup", Plain, KS(73, kGrey), KS(73, kGrey), KS(132, kGrey), KS(153, 0)},
+    {PageDown, "pgdn", Plain, KS(81, kGrey), KS(81, kGrey), KS(118, kGrey), KS(161, 0)},
+    {Up, "up", Plain, KS(72, kGrey), KS(72, kGrey), KS(141, kGrey), KS(152, 0)},
+    {Down, "down", Plain, KS(80, kGrey), KS(80, kGrey), KS(145, kGrey), KS(160, 0)},
+    {Left, "left", Plain, KS(75, kGrey), KS(75, kGrey), KS(115, kGrey), KS(155, 0)},
+    {Right, "right", Plain, KS(77, kGrey), KS(77, kGrey), KS(116, kGrey), KS(157, 0)},
 
-    // Keypad. The grey Slash and Enter come out of function 0 with the
-    // main-block scan codes; only their Ctrl and Alt codes differ.
+    // Keypad. The grey Slash and Enter are stored under the scan code E0h;
+    // only their Ctrl and Alt codes are their own.
     {NumLock, "numlock", Plain, 0, 0, 0, 0},
-    {KpSlash, "kpslash", Plain, KS(53, '/'), KS(53, '/'), KS(149, 0),
-     KS(164, 0)},
-    {KpStar, "kpstar", Plain, KS(55, '*'), KS(55, '*'), KS(150, 0), KS(55, 0)},
-    {KpMinus, "kpminus", Plain, KS(74, '-'), KS(74, '-'), KS(142, 0),
-     KS(74, 0)},
-    {KpPlus, "kpplus", Plain, KS(78, '+'), KS(78, '+'), KS(144, 0), KS(78, 0)},
-    {KpEnter, "kpenter", Plain, KS(28, 13), KS(28, 13), KS(28, 10), KS(166, 0)},
+    {KpSlash, "kpslash", Plain, KS(kGrey, '/'), KS(kGrey, '/'), KS(149, 0), KS(164, 0)},
+    {KpStar, "kpstar", Plain, KS(55, '*'), KS(55, '*'), KS(150, 0), KS(55, kNew)},
+    {KpMinus, "kpminus", Plain, KS(74, '-'), KS(74, '-'), KS(142, 0), KS(74, kNew)},
+    {KpPlus, "kpplus", Plain, KS(78, '+'), KS(78, '+'), KS(144, 0), KS(78, kNew)},
+    {KpEnter, "kpenter", Plain, KS(kGrey, 13), KS(kGrey, 13), KS(kGrey, 10), KS(166, 0)},
     // Digit keys: normal is the cursor code, shift the digit.
     {KpPeriod, "kpperiod", Pad, KS(83, 0), KS(83, '.'), KS(147, 0), 0},
     {Kp0, "kp0", Pad, KS(82, 0), KS(82, '0'), KS(146, 0), 0},
@@ -150,7 +161,7 @@ constexpr Row kRows[] = {
     {Kp2, "kp2", Pad, KS(80, 0), KS(80, '2'), KS(145, 0), 0},
     {Kp3, "kp3", Pad, KS(81, 0), KS(81, '3'), KS(118, 0), 0},
     {Kp4, "kp4", Pad, KS(75, 0), KS(75, '4'), KS(115, 0), 0},
-    {Kp5, "kp5", Pad, KS(76, 0), KS(76, '5'), KS(143, 0), 0},
+    {Kp5, "kp5", Pad, KS(76, kNew), KS(76, '5'), KS(143, 0), 0},
     {Kp6, "kp6", Pad, KS(77, 0), KS(77, '6'), KS(116, 0), 0},
     {Kp7, "kp7", Pad, KS(71, 0), KS(71, '7'), KS(119, 0), 0},
     {Kp8, "kp8", Pad, KS(72, 0), KS(72, '8'), KS(141, 0), 0},
@@ -165,6 +176,18 @@ constexpr bool RowsInKeyOrder() {
   return true;
 }
 static_assert(RowsInKeyOrder(), "kRows must list every PcKey in order");
+
+// F0h marks only the new keystrokes that function 0 could not tell by
+// their scan code.
+constexpr bool NewMarksUnderOldScanCodesOnly() {
+  for (const Row& row : kRows) {
+    for (uint16_t word : {row.normal, row.shift, row.ctrl, row.alt}) {
+      if ((word & 0xFF) == kNew && (word >> 8) > kLastOldScan) return false;
+    }
+  }
+  return true;
+}
+static_assert(NewMarksUnderOldScanCodesOnly());
 
 constexpr uint8_t ScanOf(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 constexpr uint8_t PlainScan(PcKey key) { return ScanOf(kRows[static_cast<size_t>(key)].normal); }
@@ -200,7 +223,7 @@ const Row* RowOf(PcKey key) {
 
 }  // namespace
 
-std::optional<Keystroke> TranslateKey(PcKey key, uint8_t flags) {
+std::optional<Keystroke> StoredKeystroke(PcKey key, uint8_t flags) {
   const Row* row = RowOf(key);
   if (!row) return std::nullopt;
   uint16_t word;
@@ -217,6 +240,24 @@ std::optional<Keystroke> TranslateKey(PcKey key, uint8_t flags) {
   if (word == 0) return std::nullopt;
   return Keystroke{static_cast<uint8_t>(word >> 8),
                    static_cast<uint8_t>(word & 0xFF)};
+}
+
+std::optional<Keystroke> ReadByFunction0(Keystroke stored) {
+  // A scan code of 0 is Alt+number entry (or Ctrl+Break): any character,
+  // E0h and F0h included, is the character typed.
+  if (stored.scan == 0) return stored;
+  if (stored.scan == kGrey) {
+    return Keystroke{stored.ch == '/' ? kSlashScan : kEnterScan, stored.ch};
+  }
+  if (stored.scan > kLastOldScan || stored.ch == kNew) return std::nullopt;
+  if (stored.ch == kGrey) stored.ch = 0;
+  return stored;
+}
+
+std::optional<Keystroke> TranslateKey(PcKey key, uint8_t flags) {
+  auto stored = StoredKeystroke(key, flags);
+  if (!stored) return std::nullopt;
+  return ReadByFunction0(*stored);
 }
 
 uint8_t ModifierBit(PcKey key) {

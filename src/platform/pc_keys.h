@@ -1,10 +1,12 @@
 // The keys of a PC keyboard and what the BIOS makes of them.
 //
 // A PcKey names a physical key (by position, as on a US 102-key keyboard).
-// TranslateKey gives the keystroke (scan code and character) that the BIOS
-// keyboard handler stores in its buffer when that key is pressed while the
-// shift-flag byte holds the given value, exactly as the read service
-// (function 0 of the keyboard interrupt) then reports it.
+// StoredKeystroke gives the keystroke (scan code and character) that the
+// BIOS keyboard handler stores in its buffer when that key is pressed while
+// the shift-flag byte holds the given value; TranslateKey gives it as the
+// read service (function 0 of the keyboard interrupt) then reports it. That
+// service is the 84-key keyboard's: it removes the enhanced keyboard's new
+// keystrokes (F11, F12, Alt with the grey keys, ...) without returning them.
 #pragma once
 
 #include <cstdint>
@@ -65,7 +67,18 @@ struct Keystroke {
 
 // The keystroke the BIOS stores for `key` pressed while the shift-flag byte
 // is `flags`; nullopt when it stores none (modifier and lock keys, Pause,
-// Print Screen, and combinations such as Ctrl+1 that have no code).
+// Print Screen, and combinations such as Ctrl+1 that have no code). The
+// enhanced keyboard's keystrokes carry its marks: E0h for the grey keys,
+// F0h for new keystrokes under old scan codes.
+std::optional<Keystroke> StoredKeystroke(PcKey key, uint8_t flags);
+
+// What function 0 of the keyboard interrupt makes of a stored keystroke:
+// nullopt for the ones it removes and never returns (scan codes above 84h,
+// and those marked F0h); the grey keys' E0h becomes 0, and the grey Enter
+// and slash get the scan codes of the main block's.
+std::optional<Keystroke> ReadByFunction0(Keystroke stored);
+
+// StoredKeystroke as function 0 reports it; nullopt when it reports nothing.
 std::optional<Keystroke> TranslateKey(PcKey key, uint8_t flags);
 
 // For the modifier keys (both Shifts, both Ctrls, both Alts): the bit of the

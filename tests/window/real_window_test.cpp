@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "frontend/video_driver.h"
 #include "frontend/window.h"
 #include "platform/pc_keys.h"
 #include "support/script_run.h"
@@ -399,16 +400,43 @@ TEST_F(RealWindowTest, LosingTheFocusReleasesAHeldModifier) {
   ExpectExit(0);
 }
 
+// Whether SDL fails at once (the X driver asked for and no X server) or falls
+// back to its off-screen driver, no window can be seen.
 TEST(NoWindowTest, WithoutADisplayTheProgramSaysSoAndGivesItsOwnCode) {
+  for (const char* driver : {"SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER"}) {
+    SCOPED_TRACE(driver);
+    ScratchDirectory scratch;
+    ChildProcess program;
+    ASSERT_TRUE(program.Start({SPRITE16_BINARY}, scratch.path(), {"DISPLAY", "WAYLAND_DISPLAY", driver}, {},
+                              scratch.path() + "/stderr.txt"));
+    EXPECT_EQ(program.Wait(kExitTimeout), frontend::kNoWindowExitCode);
+    std::string said = scratch.ReadFile("stderr.txt");
+    EXPECT_NE(said.find("sprite16: cannot open a window: there is no display ("), std::string::npos) << said;
+    EXPECT_NE(said.find("); --headless --script FILE runs without one\n"), std::string::npos) << said;
+  }
+}
+
+TEST(NoWindowTest, ADriverThatShowsNothingIsTakenWhenAskedForByName) {
   ScratchDirectory scratch;
   ChildProcess program;
   ASSERT_TRUE(program.Start({SPRITE16_BINARY}, scratch.path(),
-                            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"}, {},
-                            scratch.path() + "/stderr.txt"));
-  EXPECT_EQ(program.Wait(kExitTimeout), frontend::kNoWindowExitCode);
-  std::string said = scratch.ReadFile("stderr.txt");
-  EXPECT_NE(said.find("sprite16: cannot open a window: "), std::string::npos) << said;
-  EXPECT_NE(said.find("; try --headless --script FILE"), std::string::npos) << said;
+                            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=offscreen"}));
+  EXPECT_EQ(program.Wait(milliseconds(1000)), -1) << "the editor runs, waiting for keys";
+}
+
+TEST(NoWindowTest, DriversThatShowNothingAndTheDriversAskedFor) {
+  for (const char* name : {"offscreen", "dummy", "evdev", "Offscreen"})
+    EXPECT_TRUE(frontend::DriverShowsNothing(name)) << name;
+  for (const char* name : {"x11", "wayland", "KMSDRM", "", "offscreen2"})
+    EXPECT_FALSE(frontend::DriverShowsNothing(name)) << name;
+  const struct {
+    const char* requested;
+    bool named;
+  } cases[] = {{nullptr, false},     {"", false},       {"x11", false},          {"offscreen", true},
+               {"OFFSCREEN", true},  {"x11,offscreen", true}, {"offscreen,x11", true}, {"x11,,offscreen", true},
+               {"offscreenx", false}, {"x11,offscree", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(frontend::DriverRequested(c.requested, "offscreen"), c.named) << (c.requested ? c.requested : "unset");
 }
 
 }  // namespace

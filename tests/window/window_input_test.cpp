@@ -79,6 +79,17 @@ TEST_F(WindowInputTest, KeysAreTakenByPositionAndTheirTextGivesTheCharacter) {
   EXPECT_EQ(Buffer(), (Strokes{{21, 'z'}, {40, 0xE4}, {57, ' '}, {30, 'a'}}));
 }
 
+// The host's Num Lock need not be the PC's: the text of keypad 5 must not
+// turn the cursor code, which the BIOS read drops, into a digit.
+TEST_F(WindowInputTest, TextNeitherRevealsADroppedKeystrokeNorMovesAGreyKey) {
+  Type(SDL_SCANCODE_KP_5, "5");
+  Type(SDL_SCANCODE_F11, "x");
+  // Nor the grey slash, stored under scan code E0h, into another key.
+  Type(SDL_SCANCODE_KP_DIVIDE, "\xC3\xB7");  // a division sign
+  Type(SDL_SCANCODE_A, "q");
+  EXPECT_EQ(Buffer(), (Strokes{{53, '/'}, {30, 'q'}}));
+}
+
 TEST_F(WindowInputTest, TextThatIsNotOneLatin1CharacterIsIgnored) {
   Type(SDL_SCANCODE_E, "\xE2\x82\xAC");  // the euro sign, beyond Latin-1
   Type(SDL_SCANCODE_R, "ab");
@@ -240,8 +251,8 @@ TEST(WindowKeysTest, ScancodesGiveTheKeyAtTheirPosition) {
       {SDL_SCANCODE_APOSTROPHE, PcKey::Quote, 40}, {SDL_SCANCODE_NONUSBACKSLASH, PcKey::Oem102, 86},
       {SDL_SCANCODE_NONUSHASH, PcKey::Backslash, 43}, {SDL_SCANCODE_LSHIFT, PcKey::LShift, 0},
       {SDL_SCANCODE_RSHIFT, PcKey::RShift, 0},     {SDL_SCANCODE_RCTRL, PcKey::RCtrl, 0},
-      {SDL_SCANCODE_RALT, PcKey::RAlt, 0},         {SDL_SCANCODE_F11, PcKey::F11, 133},
-      {SDL_SCANCODE_F12, PcKey::F12, 134},         {SDL_SCANCODE_INSERT, PcKey::Insert, 82},
+      {SDL_SCANCODE_RALT, PcKey::RAlt, 0},         {SDL_SCANCODE_F11, PcKey::F11, 0},
+      {SDL_SCANCODE_F12, PcKey::F12, 0},         {SDL_SCANCODE_INSERT, PcKey::Insert, 82},
       {SDL_SCANCODE_HOME, PcKey::Home, 71},        {SDL_SCANCODE_PAGEDOWN, PcKey::PageDown, 81},
       {SDL_SCANCODE_LEFT, PcKey::Left, 75},        {SDL_SCANCODE_KP_ENTER, PcKey::KpEnter, 28},
       {SDL_SCANCODE_KP_MINUS, PcKey::KpMinus, 74}, {SDL_SCANCODE_KP_PLUS, PcKey::KpPlus, 78},
