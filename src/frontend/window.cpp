@@ -17,8 +17,8 @@
 #include "frontend/present_trace.h"
 #include "frontend/video_driver.h"
 #include "frontend/window_input.h"
-#include "frontend/x11_connection.h"
 #include "frontend/window_title.h"
+#include "frontend/x11_connection.h"
 #include "platform/dac.h"
 #include "platform/video.h"
 

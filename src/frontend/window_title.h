@@ -14,7 +14,6 @@ struct TitleParts {
   uint8_t currentSprite = 0;  // 0-based, as the editor counts
   uint8_t lastSlot = 0;
   uint8_t currentColor = 0;
-  bool operator==(const TitleParts&) const = default;
 };
 
 // The parts as the editor holds them now.
