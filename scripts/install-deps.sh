@@ -1,21 +1,50 @@
 #!/usr/bin/env bash
-# Installs what sprite16 needs to build, run and test, from Debian's packages.
-# As root it runs apt-get; otherwise it prints the one line to run.
+# Installs what sprite16 needs from Debian's packages, in tiers:
+#
+#   scripts/install-deps.sh run    building and running the editor
+#   scripts/install-deps.sh web    that, and building its web page (scripts/web.sh)
+#   scripts/install-deps.sh test   those, and the tests, benchmarks, fuzzers and package checks
+#
+# As root it runs apt-get for the packages that are missing; otherwise it
+# prints the one line to run and fails. Where there is no dpkg-query (not
+# Debian) it does nothing: the build then says which library CMake cannot find.
 set -euo pipefail
 
-packages=(
+# One list a tier; a tier gets its own packages and those of the tiers before it.
+tiers=(run web test)
+run_packages=(
   build-essential cmake pkg-config
   libsdl2-dev libpng-dev libcli11-dev
+)
+web_packages=(emscripten)
+test_packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
   xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev libxtst-dev
-  # The page (scripts/web.sh) and its tests in headless Chromium.
-  emscripten chromium
+  lintian mandoc desktop-file-utils
+  chromium  # the page's tests, in headless Chromium
 )
-# Node.js and npm may come from elsewhere than Debian (Emscripten needs a
-# Node.js, the page's tests npm): asked for only when there is none.
-command -v node >/dev/null || packages+=(nodejs)
-command -v npm >/dev/null || packages+=(npm)
+# Node.js and npm may come from elsewhere than Debian (Emscripten runs on a
+# Node.js, the page's tests install their packages with npm): asked for
+# only when there is none.
+command -v node >/dev/null || web_packages+=(nodejs)
+command -v npm >/dev/null || test_packages+=(npm)
+
+tier=${1:-test}
+packages=()
+found=0
+for t in "${tiers[@]}"; do
+  declare -n list="${t}_packages"
+  packages+=("${list[@]}")
+  unset -n list
+  if [ "$t" = "$tier" ]; then found=1; break; fi
+done
+if [ "$found" -eq 0 ]; then
+  echo "usage: scripts/install-deps.sh [${tiers[*]}]" >&2
+  exit 2
+fi
+
+command -v dpkg-query >/dev/null 2>&1 || exit 0
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds sprite16 with its tests and runs every test. With SANITIZE=1 the
 # build uses AddressSanitizer and UndefinedBehaviorSanitizer.
+# Needs the test tier of scripts/install-deps.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" test
 build="$root/build-test"
 # The benchmarks are built (not run) too, so that they keep compiling.
 flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DSPRITE16_TESTS=ON -DSPRITE16_BENCH=ON)
@@ -13,7 +14,7 @@ if [ "${SANITIZE:-0}" = 1 ]; then
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 fi
-cmake -S "$root" -B "$build" "${flags[@]}" >/dev/null
+cmake -S "$root" -B "$build" "${flags[@]}" --log-level=WARNING
 cmake --build "$build" -j"$(nproc)"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)"

@@ -23,7 +23,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" web
 # Debian's Emscripten finds its JavaScript packages there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # emcmake names the cmake line it runs on standard error: not an error.

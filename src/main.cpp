@@ -48,7 +48,9 @@ constexpr const char* kExitCodesHelp =
 int main(int argc, char** argv) {
   CLI::App cli{"sprite16 " SPRITE16_VERSION
                ": a full-screen, keyboard-only editor for 16x16 sprites in 256 colours.\n"
-               "Edits the raw .dat sprite banks of the current directory.",
+               "Edits the raw .dat sprite banks of the current directory.\n"
+               "The keys and screens: man sprite16, and the users' guide (guide.md, installed in\n"
+               "share/doc/sprite16/).",
                "sprite16"};
   cli.set_version_flag("--version", std::string("sprite16 ") + SPRITE16_VERSION);
   frontend::WindowOptions window;

@@ -104,6 +104,10 @@ void SDL_StartTextInput(void) {
   SPRITE16_SDL(SDL_StartTextInput);
   real();
 }
+void SDL_SetWindowTitle(SDL_Window* window, const char* title) {
+  SPRITE16_SDL(SDL_SetWindowTitle);
+  real(window, title);
+}
 void SDL_SetWindowMinimumSize(SDL_Window* window, int min_w, int min_h) {
   SPRITE16_SDL(SDL_SetWindowMinimumSize);
   real(window, min_w, min_h);

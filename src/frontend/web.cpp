@@ -12,6 +12,7 @@
 #include "frontend/key_input.h"
 #include "frontend/pass_pacer.h"
 #include "frontend/web_keys.h"
+#include "frontend/window_title.h"
 #include "platform/dac.h"
 #include "platform/host.h"
 #include "platform/video.h"
@@ -22,6 +23,7 @@ EM_ASYNC_JS(int, page_sleep, (double ms), { return await Module.page.sleep(ms); 
 EM_JS(void, page_draw, (const uint8_t* rgba, int x, int y, int w, int h), { Module.page.draw(rgba, x, y, w, h); });
 EM_ASYNC_JS(void, page_store_folder, (), { await Module.page.storeFolder(); });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
+EM_JS(void, page_set_title, (const char* title), { document.title = UTF8ToString(title); });
 
 namespace frontend {
 
@@ -149,7 +151,18 @@ class PageHost final : public platform::Host {
       const FrameRect& r = changed_.rects[i];
       page_draw(pixels_.get(), r.x, r.y, r.w, r.h);
     }
-    return changed_.count > 0;
+    if (changed_.count == 0) return false;
+    UpdateTitle();
+    return true;
+  }
+
+  // The page's title is the window's; every part of it changes the picture
+  // too, so a present is where it can change.
+  void UpdateTitle() {
+    if (titleSet_ && IsCurrent(titleShown_)) return;
+    titleShown_ = CurrentTitleParts();
+    page_set_title(WindowTitle(titleShown_).c_str());
+    titleSet_ = true;
   }
 
   std::unique_ptr<uint8_t[]> pixels_;
@@ -160,6 +173,8 @@ class PageHost final : public platform::Host {
   KeyInput keys_;
   bool keyCame_ = false;
   Nanos lastSleepEnd_{};
+  TitleParts titleShown_;
+  bool titleSet_ = false;
 };
 
 PageHost* running = nullptr;

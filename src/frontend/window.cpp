@@ -17,6 +17,7 @@
 #include "frontend/present_trace.h"
 #include "frontend/video_driver.h"
 #include "frontend/window_input.h"
+#include "frontend/window_title.h"
 #include "frontend/x11_connection.h"
 #include "platform/dac.h"
 #include "platform/video.h"
@@ -79,6 +80,7 @@ class WindowHost final : public platform::Host {
   void PresentIfDue();
   bool PictureChanged() const;
   bool Present();
+  void UpdateTitle();
   bool AdoptSurface();
   bool WaitForEvents(Nanos deadline);
   bool WaitForDisplay(Nanos deadline);
@@ -103,6 +105,8 @@ class WindowHost final : public platform::Host {
   SDL_Rect updateRects_[kMaxChangedRects];
   WindowInput input_;
   PresentTrace trace_;
+  TitleParts titleShown_;  // what the window's title says now
+  bool titleSet_ = false;
   std::optional<PassPacer> pacer_;
 };
 
@@ -245,7 +249,17 @@ bool WindowHost::Present() {
     SDL_UpdateWindowSurfaceRects(window_, updateRects_, rects);
   wholeUpdate_ = false;
   trace_.Present();
+  UpdateTitle();
   return true;
+}
+
+// Every part of the title changes the picture too, so a present is where
+// the title can change; it is set only when it does.
+void WindowHost::UpdateTitle() {
+  if (titleSet_ && IsCurrent(titleShown_)) return;
+  titleShown_ = CurrentTitleParts();
+  SDL_SetWindowTitle(window_, WindowTitle(titleShown_).c_str());
+  titleSet_ = true;
 }
 
 // Takes the window's surface as it is now (at the start, after a resize):

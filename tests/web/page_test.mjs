@@ -347,9 +347,17 @@ test('banks added through the page load with Alt+L; a saved bank downloads and s
     .tap('enter').look('the question to load stripes.dat').tap('y').look('sprite 0 of stripes.dat')
     .tap('kpplus').look('sprite 1 of stripes.dat')
     .tap('ins').look('a pixel plotted')
+    .other('the title marks the unsaved work', async p => {
+      const title = await p.evaluate(() => document.title);
+      if (!title.startsWith('sprite16 - stripes.dat* - sprite 2 of 2 - '))
+        throw new Error('the page\'s title is ' + title);
+    })
     .with('alt', 's', 'the name entry').tap('w', 'a', 'l', 'k').look('walk typed')
     .tap('enter').look('the question to save walk.dat').tap('y').look('saved');
   await play(page, s, files);
+  // The page's title is the window's: the bank's file, unsaved work marked.
+  const title = await page.evaluate(() => document.title);
+  if (!title.startsWith('sprite16 - walk.dat - ')) throw new Error('the page\'s title is ' + title);
   const { written } = scriptShot(s, s.actions.length, files);
   const want = written['walk.dat'];
   if (!want) throw new Error('the script runner saved no walk.dat');

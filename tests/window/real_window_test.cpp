@@ -94,7 +94,7 @@ class RealWindowTest : public ::testing::Test {
     bool found = WaitUntil(
         [&] {
           std::string out;
-          if (RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^sprite16$"}, server.Environment(),
+          if (RunCommand({"xdotool", "search", "--onlyvisible", "--name", "^sprite16( - .*)?$"}, server.Environment(),
                          &out) != 0)
             return false;
           window = std::stoul(out);
@@ -197,6 +197,39 @@ TEST_F(RealWindowTest, TheStartScreenIsTheHeadlessShotAndEscThenYExits) {
   ExpectWindowShows(question, kCursorBox);
   Keys({"y"});
   ExpectExit(kConfirmedExit);
+}
+
+// The title says which bank is open, which sprite of how many, the colour,
+// and marks unsaved work; the picture stays the headless one.
+TEST_F(RealWindowTest, TheTitleTellsTheBankTheSpriteTheColourAndUnsavedWork) {
+  scratch->WriteFile("faces.dat", std::string(3 * 256, '\0'));
+  StartEditor();
+  auto expectTitle = [&](const std::string& title) {
+    std::string shown;
+    bool same = WaitUntil(
+        [&] {
+          shown.clear();
+          if (RunCommand({"xdotool", "getwindowname", std::to_string(window)}, server.Environment(), &shown) != 0)
+            return false;
+          if (!shown.empty() && shown.back() == '\n') shown.pop_back();
+          return shown == title;
+        },
+        kPictureTimeout);
+    EXPECT_TRUE(same) << "the title is \"" << shown << "\", not \"" << title << "\"";
+  };
+  expectTitle("sprite16 - new bank - sprite 1 of 1 - colour 15");
+  Keys({"a", "alt+l", "Down", "Return", "y"});  // the font file is listed first
+  expectTitle("sprite16 - faces.dat - sprite 1 of 3 - colour 15");
+  Keys({"KP_Add", "KP_Add", "Insert", "space"});
+  expectTitle("sprite16 - faces.dat* - sprite 3 of 3 - colour 15");
+  Keys({"Right", "space"});
+  expectTitle("sprite16 - faces.dat* - sprite 3 of 3 - colour 0");
+  ExpectWindowShows(HeadlessShot("key a\nkey alt+l\nkey down\nkey enter\nkey y\nkey kpplus\nkey kpplus\nkey ins\nkey space\n"
+                                 "key right\nkey space\nshot title.png\n",
+                                 "title.png"),
+                    Mask{kCursorBox.x + 12, kCursorBox.y, kCursorBox.w, kCursorBox.h});
+  Keys({"Escape", "y"});
+  ExpectExit(1);
 }
 
 TEST_F(RealWindowTest, ClosingTheWindowAsksWhetherToExit) {

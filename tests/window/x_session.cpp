@@ -257,6 +257,16 @@ bool ReadWindow(XDisplay* display, unsigned long window, Picture& picture) {
   return true;
 }
 
+namespace {
+
+// A window's title is its name alone, or the name followed by " - " and what
+// the window tells about itself.
+bool TitleNames(const std::string& title, const std::string& name) {
+  return title == name || title.starts_with(name + " - ");
+}
+
+}  // namespace
+
 unsigned long FindShownWindow(Display* display, const std::string& name) {
   Window root, parent;
   Window* children = nullptr;
@@ -266,7 +276,7 @@ unsigned long FindShownWindow(Display* display, const std::string& name) {
   for (unsigned i = 0; i < count && found == 0; ++i) {
     char* windowName = nullptr;
     XWindowAttributes attributes;
-    if (XFetchName(display, children[i], &windowName) != 0 && windowName != nullptr && name == windowName &&
+    if (XFetchName(display, children[i], &windowName) != 0 && windowName != nullptr && TitleNames(windowName, name) &&
         XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
       found = children[i];
     if (windowName != nullptr) XFree(windowName);

@@ -83,7 +83,8 @@ struct Picture {
 // False when the window is not there or not shown.
 bool ReadWindow(XDisplay* display, unsigned long window, Picture& picture);
 
-// The shown top-level window whose name is `name`; 0 when there is none.
+// The shown top-level window named `name`: its title is `name`, or begins
+// with `name` and " - "; 0 when there is none.
 unsigned long FindShownWindow(XDisplay* display, const std::string& name);
 
 // Whether the server offers the XTEST extension that SendKey needs.

@@ -1,0 +1,69 @@
+# What `cmake --install` lays out and what `cpack -G DEB` packages: the
+# program, its man page, desktop entry and icons, and the guide, the licence
+# and the example banks.
+include(GNUInstallDirs)
+
+# The icon is sprite 0 of data/icon.bank.txt, exported by the program itself
+# at each size the desktop looks for.
+set(ICON_SIZES 16 32 48 256)
+set(ICON_FILES)
+foreach(size ${ICON_SIZES})
+  math(EXPR scale "${size} / 16")
+  set(icon ${CMAKE_BINARY_DIR}/icons/${size}x${size}/sprite16.png)
+  add_custom_command(
+    OUTPUT ${icon}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+    COMMAND sprite16 export ${CMAKE_BINARY_DIR}/icon.dat --sprite 0 --scale ${scale} -o ${icon}
+    DEPENDS sprite16 ${CMAKE_BINARY_DIR}/icon.dat
+    COMMENT "Exporting the ${size}x${size} icon")
+  list(APPEND ICON_FILES ${icon})
+  install(FILES ${icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(icons ALL DEPENDS ${ICON_FILES})
+
+# Debian keeps manual pages and changelogs compressed, without time stamps.
+set(MAN_PAGE_GZ ${CMAKE_BINARY_DIR}/sprite16.1.gz)
+set(CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${MAN_PAGE_GZ}
+  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/docs/sprite16.1 > ${MAN_PAGE_GZ}
+  DEPENDS ${CMAKE_SOURCE_DIR}/docs/sprite16.1
+  COMMENT "Compressing the man page")
+add_custom_command(
+  OUTPUT ${CHANGELOG_GZ}
+  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/CHANGELOG > ${CHANGELOG_GZ}
+  DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG
+  COMMENT "Compressing the changelog")
+add_custom_target(compressed_docs ALL DEPENDS ${MAN_PAGE_GZ} ${CHANGELOG_GZ})
+
+set(DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/sprite16)
+install(TARGETS sprite16 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/sprite16.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES docs/guide.md ${CHANGELOG_GZ} ${BANK_FILES} DESTINATION ${DOC_DIR})
+install(FILES LICENSE DESTINATION ${DOC_DIR} RENAME copyright)
+install(DIRECTORY docs/shots/ DESTINATION ${DOC_DIR}/shots FILES_MATCHING PATTERN "*.png")
+
+set(CPACK_PACKAGE_NAME sprite16)
+set(CPACK_PACKAGE_VENDOR "the sprite16 developers")
+set(CPACK_PACKAGE_CONTACT "sprite16 developers <sprite16@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "keyboard-only editor for 16x16 sprites in 256 colours")
+set(CPACK_PACKAGE_DESCRIPTION
+    "sprite16 is a full-screen, keyboard-only editor for 16x16 sprites in 256\n"
+    "colours. It keeps the screens, keys, messages and files of a DOS sprite\n"
+    "editor of the VGA 320x200 mode: banks of up to 254 sprites in raw .dat\n"
+    "files. It exports and imports indexed PNG sheets and runs headless from\n"
+    "a script.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The dependencies are computed from the binary; SDL, which the window loads
+# only when it opens, is named here (the version that shlibdeps gave while
+# the program was linked with it).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12)")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+include(CPack)

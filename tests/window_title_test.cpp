@@ -1,0 +1,73 @@
+#include "frontend/window_title.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/script_run.h"
+
+namespace {
+
+using frontend::TitleParts;
+using frontend::WindowTitle;
+
+TEST(WindowTitle, NamesTheBankTheSpriteOfHowManyAndTheColour) {
+  struct Case {
+    TitleParts parts;
+    const char* title;
+  };
+  const Case cases[] = {
+      {{"", false, 0, 0, 15}, "sprite16 - new bank - sprite 1 of 1 - colour 15"},
+      {{"", true, 0, 0, 15}, "sprite16 - new bank* - sprite 1 of 1 - colour 15"},
+      {{"faces.dat", true, 2, 20, 15}, "sprite16 - faces.dat* - sprite 3 of 21 - colour 15"},
+      {{"FULL.DAT", false, 253, 253, 255}, "sprite16 - FULL.DAT - sprite 254 of 254 - colour 255"},
+      {{"a.dat", false, 0, 253, 0}, "sprite16 - a.dat - sprite 1 of 254 - colour 0"},
+      // The desktop takes UTF-8: characters stay, stray bytes and controls show as '?'.
+      {{"\xC3\x9C" "bung.dat", false, 0, 0, 1}, "sprite16 - \xC3\x9C" "bung.dat - sprite 1 of 1 - colour 1"},
+      {{"a\x85.dat", false, 0, 0, 1}, "sprite16 - a?.dat - sprite 1 of 1 - colour 1"},
+      {{"a\n\x7F" "b.dat", false, 0, 0, 1}, "sprite16 - a??b.dat - sprite 1 of 1 - colour 1"},
+      {{"\xC3", false, 0, 0, 1}, "sprite16 - ? - sprite 1 of 1 - colour 1"},
+      {{"\xE0\x80\x80.dat", false, 0, 0, 1}, "sprite16 - ???.dat - sprite 1 of 1 - colour 1"},
+      {{"\xED\xA0\x80", false, 0, 0, 1}, "sprite16 - ??? - sprite 1 of 1 - colour 1"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WindowTitle(c.parts), c.title) << c.title;
+}
+
+// The title follows what the keys do: a load names the file, stepping
+// moves the sprite, a plot marks the bank changed, a save clears the mark.
+TEST(WindowTitle, FollowsTheEditor) {
+  testing_support::ScratchDirectory directory;
+  directory.WriteFile("faces.dat", std::string(3 * 256, '\0'));
+  struct Step {
+    const char* keys;
+    const char* title;
+  };
+  const Step steps[] = {
+      {"key a\n", "sprite16 - new bank - sprite 1 of 1 - colour 15"},
+      {"key alt+l\nkey enter\nkey y\n", "sprite16 - faces.dat - sprite 1 of 3 - colour 15"},
+      {"key kpplus\nkey kpplus\n", "sprite16 - faces.dat - sprite 3 of 3 - colour 15"},
+      {"key ins\n", "sprite16 - faces.dat* - sprite 3 of 3 - colour 15"},
+      {"key alt+s\nkey enter\nkey enter\nkey y\n", "sprite16 - faces.dat - sprite 3 of 3 - colour 15"},
+      {"key alt+w\nkey y\n", "sprite16 - faces.dat* - sprite 3 of 254 - colour 15"},
+  };
+  std::string script;
+  for (const Step& step : steps) {
+    script += step.keys;
+    testing_support::RunScript(script);
+    const TitleParts now = frontend::CurrentTitleParts();
+    EXPECT_EQ(WindowTitle(now), step.title) << script;
+    EXPECT_TRUE(frontend::IsCurrent(now));
+    for (TitleParts other : {TitleParts{now.fileName + "x", now.changed, now.currentSprite, now.lastSlot,
+                                        now.currentColor},
+                             TitleParts{now.fileName, !now.changed, now.currentSprite, now.lastSlot, now.currentColor},
+                             TitleParts{now.fileName, now.changed, uint8_t(now.currentSprite + 1), now.lastSlot,
+                                        now.currentColor},
+                             TitleParts{now.fileName, now.changed, now.currentSprite, uint8_t(now.lastSlot + 1),
+                                        now.currentColor},
+                             TitleParts{now.fileName, now.changed, now.currentSprite, now.lastSlot,
+                                        uint8_t(now.currentColor + 1)}})
+      EXPECT_FALSE(frontend::IsCurrent(other)) << WindowTitle(other);
+  }
+}
+
+}  // namespace
