@@ -395,6 +395,20 @@ TEST_F(BankTools, PaletteWritesEachFormFromTheEditorsPaletteOrAFile) {
     for (int x = 0; x < 256; x += 3) ASSERT_EQ(static_cast<uint8_t>(pixels[y * 256 + x]), (y / 16) * 16 + x / 16);
   for (int i = 0; i < 768; ++i) ASSERT_EQ(static_cast<uint8_t>(palette[i]), Expand6To8(mine[i]));
 
+  // The editor takes its file as raw bytes even when they begin like a text
+  // form; so do the tools.
+  std::string lookalike = "JASC-PAL\r\n0100\r\n256\r\n";
+  lookalike += RandomBytes(768 - lookalike.size(), 10);
+  dir_.WriteFile("mervos.pal", lookalike);
+  std::string masked = lookalike;
+  for (char& c : masked) c &= 0x3F;
+  ExpectDone({"palette", "-o", "raw.pal", "--format", "raw"});
+  EXPECT_TRUE(dir_.ReadFile("raw.pal") == masked);
+  dir_.WriteFile("b.dat", std::string(256, '\x07'));
+  ExpectDone({"export", "b.dat", "-o", "b.png"});
+  ReadSheet("b.png", pixels, palette, width, height);
+  for (int i = 0; i < 768; ++i) ASSERT_EQ(static_cast<uint8_t>(palette[i]), Expand6To8(masked[i])) << i;
+
   // Two components between the steps are rounded and counted.
   std::string gimp = "GIMP Palette\n1 2 0\n";
   for (int i = 1; i < 256; ++i) gimp += "0 0 0\n";

@@ -129,6 +129,13 @@ bool ParseJasc(const std::vector<std::string_view>& lines, PaletteRead& palette,
 
 }  // namespace
 
+PaletteRead RawPalette(std::string_view bytes) {
+  PaletteRead palette;
+  for (size_t i = 0; i < palette.entries.size() && i < bytes.size(); ++i)
+    palette.entries[i] = static_cast<uint8_t>(bytes[i]) & 0x3F;
+  return palette;
+}
+
 bool ParsePalette(std::string_view bytes, PaletteRead& palette, std::string& error) {
   palette = PaletteRead{};
   if (bytes.starts_with("GIMP Palette")) {
@@ -140,7 +147,7 @@ bool ParsePalette(std::string_view bytes, PaletteRead& palette, std::string& err
     return ParseJasc(Lines(bytes), palette, error);
   }
   if (bytes.size() == palette.entries.size()) {
-    for (size_t i = 0; i < bytes.size(); ++i) palette.entries[i] = static_cast<uint8_t>(bytes[i]) & 0x3F;
+    palette = RawPalette(bytes);
     return true;
   }
   error = "neither a 768-byte palette nor a GIMP or JASC-PAL palette (" + std::to_string(bytes.size()) + " bytes)";

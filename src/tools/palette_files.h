@@ -25,10 +25,13 @@ struct PaletteRead {
 // The 6-bit step nearest an 8-bit intensity (ties to the lower).
 uint8_t Nearest6BitStep(uint8_t c);
 
-// Reads a palette file's contents, telling the form by its first line (raw
-// is exactly 768 bytes; its components keep their low six bits, as the
-// display keeps them). The text forms must hold exactly 256 colours. False
-// with a one-line reason (naming the line where there is one).
+// The raw form: exactly 768 bytes, whatever they start with; the components
+// keep their low six bits, as the display keeps them.
+PaletteRead RawPalette(std::string_view bytes);
+
+// Reads a palette file's contents, telling the form by its first line, else
+// raw when it is 768 bytes long. The text forms must hold exactly 256
+// colours. False with a one-line reason (naming the line where there is one).
 bool ParsePalette(std::string_view bytes, PaletteRead& palette, std::string& error);
 
 std::string GimpPaletteText(const Palette6& palette);

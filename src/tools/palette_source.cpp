@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "platform/dac.h"
+#include "screen/palette.h"
 #include "tools/bank_file.h"
 
 namespace tools {
 
 namespace {
-constexpr const char* kEditorPaletteFile = "mervos.pal";
 // Far more than any palette file in a text form.
 constexpr uint64_t kLargestPaletteFile = 1 << 20;
 }  // namespace
@@ -22,11 +22,14 @@ bool ChoosePalette(const std::string& file, PaletteRead& palette, std::string& e
     }
     return true;
   }
-  // The editor uses its file only when it is exactly one palette long.
+  // The editor uses its file only when it is exactly one palette long, and
+  // takes it as raw bytes whatever they look like.
   std::string ignored;
-  if (ReadWholeFile(kEditorPaletteFile, platform::dac::kPaletteBytes, contents, ignored) &&
-      contents.size() == static_cast<size_t>(platform::dac::kPaletteBytes))
-    return ParsePalette(contents, palette, error);
+  if (ReadWholeFile(screen::PaletteFileName, screen::PaletteBytes, contents, ignored) &&
+      contents.size() == static_cast<size_t>(screen::PaletteBytes)) {
+    palette = RawPalette(contents);
+    return true;
+  }
   palette = PaletteRead{};
   std::memcpy(palette.entries.data(), platform::dac::DefaultPalette(), palette.entries.size());
   return true;
