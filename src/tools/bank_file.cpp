@@ -16,8 +16,12 @@ struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
 };
 
-// Reads up to `limit` bytes; `size` is the file's whole length.
-bool ReadStart(const std::string& path, uint64_t limit, std::string& contents, uint64_t& size, std::string& error) {
+enum class Want { Start, Whole };
+
+// Reads up to `limit` bytes; `size` is the file's whole length. When the
+// whole file is wanted, a longer one is refused before anything is read.
+bool ReadStart(const std::string& path, uint64_t limit, Want want, std::string& contents, uint64_t& size,
+               std::string& error) {
   std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     error = std::strerror(errno);
@@ -33,6 +37,10 @@ bool ReadStart(const std::string& path, uint64_t limit, std::string& contents, u
     return false;
   }
   size = static_cast<uint64_t>(length);
+  if (want == Want::Whole && size > limit) {
+    error = "the file is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) + " read here";
+    return false;
+  }
   contents.resize(static_cast<size_t>(std::min<uint64_t>(size, limit)));
   if (!contents.empty() && std::fread(contents.data(), 1, contents.size(), file.get()) != contents.size()) {
     error = std::ferror(file.get()) ? std::strerror(errno) : "the file changed while it was read";
@@ -57,19 +65,14 @@ BankFile BankOfBytes(const uint8_t* bytes, uint64_t size) {
 bool ReadBankFile(const std::string& path, BankFile& bank, std::string& error) {
   std::string contents;
   uint64_t size = 0;
-  if (!ReadStart(path, BankFile::MaxBankBytes, contents, size, error)) return false;
+  if (!ReadStart(path, BankFile::MaxBankBytes, Want::Start, contents, size, error)) return false;
   bank = BankOfBytes(reinterpret_cast<const uint8_t*>(contents.data()), size);
   return true;
 }
 
 bool ReadWholeFile(const std::string& path, uint64_t limit, std::string& contents, std::string& error) {
   uint64_t size = 0;
-  if (!ReadStart(path, limit, contents, size, error)) return false;
-  if (size > limit) {
-    error = "the file is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) + " read here";
-    return false;
-  }
-  return true;
+  return ReadStart(path, limit, Want::Whole, contents, size, error);
 }
 
 }  // namespace tools

@@ -17,12 +17,16 @@ constexpr const char* kCommand = "import";
 // stays far below it even uncompressed.
 constexpr uint64_t kLargestPngFile = 256u << 20;
 
+std::string TakenMessage(const std::string& output) { return output + " exists; --force replaces it"; }
+
 }  // namespace
 
 int RunImport(const ImportOptions& options) {
+  // Refused before the work of decoding; the write below refuses again a
+  // file made meanwhile.
   std::error_code ignored;
   if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored)))
-    return Fail(kCommand, options.output + " exists; --force replaces it");
+    return Fail(kCommand, TakenMessage(options.output));
   PaletteRead palette;
   std::string error;
   if (!ChoosePalette(options.palette, palette, error)) return Fail(kCommand, error);
@@ -33,7 +37,12 @@ int RunImport(const ImportOptions& options) {
   std::vector<uint8_t> bank;
   ImportRules rules{&palette.entries, options.nearest, static_cast<uint8_t>(options.transparent)};
   if (!SpritesOfPng(file, rules, bank, error)) return Fail(kCommand, options.input + ": " + error);
-  if (!WriteWholeFile(options.output, std::string(bank.begin(), bank.end()), error)) return Fail(kCommand, error);
+  std::string bytes(bank.begin(), bank.end());
+  if (options.force) {
+    if (!WriteWholeFile(options.output, bytes, error)) return Fail(kCommand, error);
+  } else if (bool taken = false; !WriteNewWholeFile(options.output, bytes, taken, error)) {
+    return Fail(kCommand, taken ? TakenMessage(options.output) : error);
+  }
   return 0;
 }
 

@@ -13,4 +13,8 @@ int Fail(const char* command, const std::string& message);
 // was. False with the reason.
 bool WriteWholeFile(const std::string& name, const std::string& bytes, std::string& error);
 
+// Writes a new file, never over one of that name, even one made a moment
+// before. False with the reason; `taken` set when the name was in use.
+bool WriteNewWholeFile(const std::string& name, const std::string& bytes, bool& taken, std::string& error);
+
 }  // namespace tools
