@@ -128,6 +128,8 @@ TEST_P(LoadSizes, LoadWholeSpritesAndKeepTheTrailingPartInTheNextSlot) {
   size_t loaded = std::min(c.fileBytes, kBankBytes);
   EXPECT_EQ(BankBytes(0, loaded), file.substr(0, loaded));
   EXPECT_EQ(BankBytes(loaded, kBankBytes - loaded), Zeros(kBankBytes - loaded));
+  // The rule the tools read banks by gives the same slot.
+  EXPECT_EQ(files::LastSlotOfFileSize(static_cast<uint32_t>(c.fileBytes)), c.lastSlot);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LoadSizes,

@@ -78,6 +78,11 @@ void LoadSpriteFile(const std::string& name) {
   LoadConfirmedSpriteFile(name);
 }
 
+uint8_t LastSlotOfFileSize(uint32_t size) {
+  size = std::min(size, MaxFileBytes);
+  return static_cast<uint8_t>(size < sprites::SpriteBytes ? 0 : size / sprites::SpriteBytes - 1);
+}
+
 void LoadConfirmedSpriteFile(const std::string& name) {
   dos::Handle file = dos::OpenForReading(name);
   std::vector<uint8_t> bytes;
@@ -89,7 +94,7 @@ void LoadConfirmedSpriteFile(const std::string& name) {
   // no whole sprite still gives slot 0.
   std::memset(SpriteBank.slots, 0, sprites::SlotsBytes);
   if (!bytes.empty()) std::memcpy(SpriteBank.slots, bytes.data(), bytes.size());
-  SpriteBank.lastSlot = static_cast<uint8_t>(bytes.size() < sprites::SpriteBytes ? 0 : bytes.size() / sprites::SpriteBytes - 1);
+  SpriteBank.lastSlot = LastSlotOfFileSize(static_cast<uint32_t>(bytes.size()));
   editor::EditorState.currentSprite = 0;
   editor::MarkBankStored(name);
   editor::DrawPreview(0);

@@ -12,6 +12,11 @@ namespace files {
 // The largest file that loads whole: the 254 slots of the bank.
 inline constexpr uint32_t MaxFileBytes = 65'024;
 
+// The last slot a load of a file of `size` bytes fills whole: its whole
+// sprites within MaxFileBytes, less one, and slot 0 for a file shorter than
+// a sprite.
+uint8_t LastSlotOfFileSize(uint32_t size);
+
 // The name that means "no file was chosen".
 inline constexpr const char* NoFileChosen = " ";
 

@@ -55,7 +55,7 @@ BankFile BankOfBytes(const uint8_t* bytes, uint64_t size) {
   BankFile bank;
   bank.fileBytes = size;
   uint64_t kept = std::min<uint64_t>(size, BankFile::MaxBankBytes);
-  bank.sprites = std::max<int>(1, static_cast<int>(kept / SpriteBytes));
+  bank.sprites = files::LastSlotOfFileSize(static_cast<uint32_t>(kept)) + 1;
   bank.trailingBytes = size >= SpriteBytes && size <= BankFile::MaxBankBytes ? static_cast<int>(size % SpriteBytes) : 0;
   bank.bytes.assign(static_cast<size_t>(bank.sprites) * SpriteBytes, 0);
   if (kept > 0) std::memcpy(bank.bytes.data(), bytes, std::min<uint64_t>(kept, bank.bytes.size()));

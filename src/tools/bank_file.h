@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "files/sprite_file.h"
+
 namespace tools {
 
 struct BankFile {
@@ -18,7 +20,7 @@ struct BankFile {
   // in the slot after lastSlot, outside the bank in use.
   int trailingBytes = 0;
   bool longerThanBank() const { return fileBytes > MaxBankBytes; }
-  static constexpr uint64_t MaxBankBytes = 65'024;
+  static constexpr uint64_t MaxBankBytes = files::MaxFileBytes;
 };
 
 // Reads at most the bank's 65,024 bytes of the file. False with a one-line

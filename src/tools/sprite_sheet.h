@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "workspace/bank.h"
+
 namespace tools {
 
-inline constexpr int SpriteSide = 16;
-inline constexpr int SpriteBytes = SpriteSide * SpriteSide;
-inline constexpr int MaxSprites = 254;
+inline constexpr int SpriteSide = sprites::SpriteSize;
+inline constexpr int SpriteBytes = sprites::SpriteBytes;
+inline constexpr int MaxSprites = sprites::SlotCount;
 inline constexpr int MaxScale = 16;
 
 struct SheetLayout {
