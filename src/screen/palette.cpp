@@ -1,5 +1,8 @@
 #include "screen/palette.h"
 
+#include <cstdlib>
+#include <limits>
+
 #include "platform/dac.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
@@ -26,6 +29,21 @@ void WriteDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue) {
   dac::Out(dac::kDataPort, red);
   dac::Out(dac::kDataPort, green);
   dac::Out(dac::kDataPort, blue);
+}
+
+uint8_t NearestEntry(const uint8_t* palette768, uint8_t red, uint8_t green, uint8_t blue) {
+  int best = 0;
+  int bestDistance = std::numeric_limits<int>::max();
+  for (int i = 0; i < 256; ++i) {
+    const uint8_t* entry = palette768 + 3 * i;
+    int distance = std::abs(entry[0] - red) + std::abs(entry[1] - green) + std::abs(entry[2] - blue);
+    // Strictly smaller only: among equal distances the lowest entry stays.
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = i;
+    }
+  }
+  return static_cast<uint8_t>(best);
 }
 
 bool LoadPaletteFile(const char* name) {

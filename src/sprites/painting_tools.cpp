@@ -1,7 +1,6 @@
 #include "sprites/painting_tools.h"
 
-#include <cstdlib>
-
+#include "screen/palette.h"
 #include "screen/popups.h"
 #include "workspace/bank.h"
 #include "workspace/grid.h"
@@ -45,10 +44,6 @@ void OutlineInto(int x, int y) {
 bool IsOutlineSource(int x, int y) {
   uint8_t c = Pixel(Current(), x, y);
   return c != 0 && c != MarkColor;
-}
-
-int Distance(const uint8_t* entry, int red, int green, int blue) {
-  return std::abs(entry[0] - red) + std::abs(entry[1] - green) + std::abs(entry[2] - blue);
 }
 
 }  // namespace
@@ -126,21 +121,11 @@ void BlendPixel(uint8_t x, uint8_t y, uint8_t colour, uint8_t slot) {
   const uint8_t* palette = editor::PaletteCopy;
   const uint8_t* under = palette + 3 * Pixel(slot, x, y);
   const uint8_t* given = palette + 3 * colour;
-  int red = (under[0] + given[0]) / 2;
-  int green = (under[1] + given[1]) / 2;
-  int blue = (under[2] + given[2]) / 2;
-  // Strictly smaller only: among equal distances the lowest index wins.
-  int best = 0;
-  int bestDistance = 255;
-  for (int i = 0; i < 256; ++i) {
-    int d = Distance(palette + 3 * i, red, green, blue);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = i;
-    }
-  }
-  Pixel(slot, x, y) = static_cast<uint8_t>(best);
-  editor::PaintCell(EditorState.cursorX, EditorState.cursorY, static_cast<uint8_t>(best));
+  uint8_t best = screen::NearestEntry(palette, static_cast<uint8_t>((under[0] + given[0]) / 2),
+                                      static_cast<uint8_t>((under[1] + given[1]) / 2),
+                                      static_cast<uint8_t>((under[2] + given[2]) / 2));
+  Pixel(slot, x, y) = best;
+  editor::PaintCell(EditorState.cursorX, EditorState.cursorY, best);
   editor::DrawPreview(slot);
 }
 

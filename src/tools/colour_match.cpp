@@ -1,8 +1,7 @@
 #include "tools/colour_match.h"
 
-#include <cstdlib>
-
 #include "platform/dac.h"
+#include "screen/palette.h"
 
 namespace tools {
 
@@ -21,18 +20,7 @@ std::optional<uint8_t> ColourMatch::Exact(uint8_t r, uint8_t g, uint8_t b) const
 }
 
 uint8_t ColourMatch::Nearest(uint8_t r, uint8_t g, uint8_t b) const {
-  const int target[3] = {Nearest6BitStep(r), Nearest6BitStep(g), Nearest6BitStep(b)};
-  int best = 0;
-  int bestDistance = 1 << 30;
-  for (int i = 0; i < PaletteEntries; ++i) {
-    int distance = 0;
-    for (int k = 0; k < 3; ++k) distance += std::abs(palette_[3 * i + k] - target[k]);
-    if (distance < bestDistance) {
-      best = i;
-      bestDistance = distance;
-    }
-  }
-  return static_cast<uint8_t>(best);
+  return screen::NearestEntry(palette_.data(), Nearest6BitStep(r), Nearest6BitStep(g), Nearest6BitStep(b));
 }
 
 }  // namespace tools
