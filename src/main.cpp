@@ -3,9 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/program.h"
 #include "frontend/script.h"
@@ -17,14 +15,12 @@
 
 namespace {
 
-constexpr int kUsageError = 2;
-
 int RunScript(const std::string& path, const app::RunOptions& run) {
   frontend::Script script;
   std::string message;
   if (!frontend::LoadScript(path, script, message)) {
     std::cerr << "sprite16: " << message << "\n";
-    return kUsageError;
+    return tools::UsageError;
   }
   frontend::ScriptHost host(std::move(script));
   app::ResetMachine();
@@ -83,19 +79,19 @@ int main(int argc, char** argv) {
     for (const CLI::App* command : cli.get_subcommands())
       if (command->parsed()) help = "sprite16 " + command->get_name() + " --help";
     std::cerr << "sprite16: " << e.what() << "\nTry '" << help << "'.\n";
-    return kUsageError;
+    return tools::UsageError;
   }
   // The tools never reach the editor or its window.
   if (std::optional<int> code = commands.Run()) return *code;
   if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
   if (headless != !scriptPath.empty()) {
     std::cerr << "sprite16: --headless and --script go together\nTry 'sprite16 --help'.\n";
-    return kUsageError;
+    return tools::UsageError;
   }
   std::error_code ignored;
   if (!run.bankFile.empty() && !std::filesystem::is_regular_file(run.bankFile, ignored)) {
     std::cerr << "sprite16: " << run.bankFile << ": no such bank file\nTry 'sprite16 --help'.\n";
-    return kUsageError;
+    return tools::UsageError;
   }
   platform::runtime::InstallSignalHandlers();
   if (headless) return RunScript(scriptPath, run);

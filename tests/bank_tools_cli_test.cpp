@@ -325,6 +325,10 @@ TEST_F(BankTools, BadUseExitsWith2AndOneClearLine) {
     EXPECT_EQ(o.exitCode, 2) << o.err;
     EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     EXPECT_EQ(o.err.rfind("sprite16", 0), 0u) << o.err;
+    // The reason, then the hint to the help.
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 2) << o.err;
+    EXPECT_NE(o.err.find("\nTry 'sprite16 "), std::string::npos) << o.err;
+    EXPECT_TRUE(o.err.ends_with(" --help'.\n")) << o.err;
     EXPECT_FALSE(Exists("x.png") || Exists("x.dat") || Exists("x.txt") || Exists("x.gpl"));
   }
 }
@@ -417,6 +421,23 @@ TEST_F(BankTools, PaletteWritesEachFormFromTheEditorsPaletteOrAFile) {
   ASSERT_EQ(o.exitCode, 0) << o.err;
   EXPECT_NE(o.out.find("2 of 768 components rounded"), std::string::npos) << o.out;
   EXPECT_TRUE(dir_.ReadFile("near.pal") == std::string(768, '\0'));
+  // The commands that take a palette for pictures note the rounding on
+  // standard error, and only when there was some.
+  for (const char* command : {"export", "import"}) {
+    SCOPED_TRACE(command);
+    std::vector<std::string> args = command == std::string("export") ? std::vector<std::string>{"export", "b.dat", "-o", "r.png"}
+                                                                     : std::vector<std::string>{"import", "b.png", "-o", "r.dat"};
+    args.insert(args.end(), {"--palette", "near.gpl"});
+    std::filesystem::remove(dir_.path() + "/r.dat");
+    Outcome rounded = Run(args);
+    EXPECT_EQ(rounded.exitCode, 0) << rounded.err;
+    EXPECT_EQ(rounded.err, std::string("sprite16 ") + command + ": near.gpl: 2 of 768 components rounded to the nearest 6-bit step\n");
+    args.back() = "m.gpl";
+    std::filesystem::remove(dir_.path() + "/r.dat");
+    Outcome exact = Run(args);
+    EXPECT_EQ(exact.exitCode, 0) << exact.err;
+    EXPECT_EQ(exact.err, "");
+  }
 }
 
 TEST_F(BankTools, TheToolsLoadNoWindowLibrary) {

@@ -2,7 +2,8 @@
 // a PNG in as a bank, what a bank holds, and the palette for other
 // programs. None of them starts the editor or its window. Each returns the
 // process's exit code: 0 done, 1 a file could not be read, taken or
-// written (after one line on standard error; nothing is written then).
+// written (after one line on standard error; nothing is written then), 2 a
+// bad command line (the program's own as well as the tools').
 #pragma once
 
 #include <optional>
@@ -12,6 +13,7 @@
 namespace tools {
 
 inline constexpr int ToolFailed = 1;
+inline constexpr int UsageError = 2;
 
 struct ExportOptions {
   std::vector<std::string> banks;

@@ -57,9 +57,8 @@ int RunExport(const ExportOptions& options) {
     sheets.push_back(Sheet{bank, output, {}});
   }
   PaletteRead palette;
+  if (!TakePalette(kCommand, options.palette, palette)) return ToolFailed;
   std::string error;
-  if (!ChoosePalette(options.palette, palette, error)) return Fail(kCommand, error);
-  if (palette.rounded > 0) std::cerr << "sprite16 export: " << options.palette << ": " << RoundingReport(palette) << "\n";
   // Every sheet is made before the first is written, so that a bank that
   // cannot be read stops the command with nothing written.
   for (Sheet& sheet : sheets)

@@ -1,6 +1,5 @@
 // sprite16 import: a PNG in as a bank.
 #include <filesystem>
-#include <iostream>
 
 #include "tools/bank_file.h"
 #include "tools/commands.h"
@@ -28,9 +27,8 @@ int RunImport(const ImportOptions& options) {
   if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored)))
     return Fail(kCommand, TakenMessage(options.output));
   PaletteRead palette;
+  if (!TakePalette(kCommand, options.palette, palette)) return ToolFailed;
   std::string error;
-  if (!ChoosePalette(options.palette, palette, error)) return Fail(kCommand, error);
-  if (palette.rounded > 0) std::cerr << "sprite16 import: " << options.palette << ": " << RoundingReport(palette) << "\n";
   std::string file;
   if (!ReadWholeFile(options.input, kLargestPngFile, file, error)) return Fail(kCommand, options.input + ": " + error);
 

@@ -15,7 +15,6 @@ namespace {
 
 constexpr const char* kCommand = "palette";
 constexpr int kSwatch = 16;
-constexpr int kUsageError = 2;
 
 std::string FormatOfName(const std::string& name) {
   auto endsWith = [&name](const char* suffix) {
@@ -44,10 +43,7 @@ bool SwatchPng(const Palette6& palette, std::string& png, std::string& error) {
 
 int RunPalette(const PaletteOptions& options) {
   std::string format = options.format.empty() ? FormatOfName(options.output) : options.format;
-  if (format.empty()) {
-    Fail(kCommand, "cannot tell the form of " + options.output + " by its name; give --format");
-    return kUsageError;
-  }
+  if (format.empty()) return BadUse(kCommand, "cannot tell the form of " + options.output + " by its name; give --format");
   PaletteRead palette;
   std::string error;
   if (!ChoosePalette(options.input, palette, error)) return Fail(kCommand, error);

@@ -1,10 +1,12 @@
 #include "tools/palette_source.h"
 
 #include <cstring>
+#include <iostream>
 
 #include "platform/dac.h"
 #include "screen/palette.h"
 #include "tools/bank_file.h"
+#include "tools/tool_output.h"
 
 namespace tools {
 
@@ -32,6 +34,13 @@ bool ChoosePalette(const std::string& file, PaletteRead& palette, std::string& e
   }
   palette = PaletteRead{};
   std::memcpy(palette.entries.data(), platform::dac::DefaultPalette(), palette.entries.size());
+  return true;
+}
+
+bool TakePalette(const char* command, const std::string& file, PaletteRead& palette) {
+  std::string error;
+  if (!ChoosePalette(file, palette, error)) return Fail(command, error), false;
+  if (palette.rounded > 0) std::cerr << "sprite16 " << command << ": " << file << ": " << RoundingReport(palette) << "\n";
   return true;
 }
 

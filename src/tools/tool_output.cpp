@@ -24,6 +24,11 @@ bool FitsOneWrite(const std::string& name, const std::string& bytes, std::string
 
 }  // namespace
 
+int BadUse(const char* command, const std::string& message) {
+  std::cerr << "sprite16 " << command << ": " << message << "\nTry 'sprite16 " << command << " --help'.\n";
+  return UsageError;
+}
+
 bool WriteWholeFile(const std::string& name, const std::string& bytes, std::string& error) {
   if (!FitsOneWrite(name, bytes, error)) return false;
   if (!platform::dos::ReplaceFileContents(name, bytes.data(), static_cast<uint32_t>(bytes.size()))) {

@@ -8,6 +8,10 @@ namespace tools {
 // Prints "sprite16 COMMAND: MESSAGE" on standard error and gives ToolFailed.
 int Fail(const char* command, const std::string& message);
 
+// Prints "sprite16 COMMAND: MESSAGE" and the hint to the command's help on
+// standard error, as a bad command line is reported, and gives UsageError.
+int BadUse(const char* command, const std::string& message);
+
 // Writes the whole file with the editor's own save: a new file beside it
 // put in its place, so that a failure leaves any file of that name as it
 // was. False with the reason.
