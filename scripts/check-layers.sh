@@ -11,6 +11,7 @@ LAYERS=(
   "sprites pickers files"
   "control"
   "app"
+  "png"
   "frontend tools"
 )
 # Files directly in src/ (main.cpp, version.h) stand outside the layers:

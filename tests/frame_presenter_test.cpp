@@ -90,8 +90,8 @@ class PresenterTest : public ::testing::Test {
 
   uint32_t Expected(int fx, int fy) const {
     const uint8_t* rgb = palette + 3 * frame[fy * kFrameWidth + fx];
-    return MapColor(&bytesPerPixel, frontend::Expand6To8(rgb[0]), frontend::Expand6To8(rgb[1]),
-                    frontend::Expand6To8(rgb[2]));
+    return MapColor(&bytesPerPixel, platform::dac::Expand6To8(rgb[0]), platform::dac::Expand6To8(rgb[1]),
+                    platform::dac::Expand6To8(rgb[2]));
   }
 
   bool InChangedRect(int fx, int fy) const {

@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <cstring>
 
-#include "frontend/png_shot.h"
+#include "platform/dac.h"
 
 namespace frontend {
 
 namespace {
+
+using platform::dac::Expand6To8;
 
 // Changed rows whose spans come this close, column-wise, go into one
 // rectangle: converting a few unchanged pixels costs less than another

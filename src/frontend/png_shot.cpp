@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "png/indexed_png.h"
+
 namespace frontend {
 
 namespace {
@@ -21,39 +23,12 @@ using File = std::unique_ptr<FILE, FileCloser>;
 
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
                      const uint8_t* palette6bit, std::string& error) {
+  std::string bytes;
+  png::IndexedPicture picture{pixels, width, height, palette6bit, std::nullopt, nullptr, ""};
+  if (!png::EncodeIndexedPng(picture, bytes, error)) return false;
+  // A shot is a picture to look at, not a bank: a plain write, not a durable one.
   File file(std::fopen(path.c_str(), "wb"));
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  if (info == nullptr) {
-    png_destroy_write_struct(&png, nullptr);
-    error = "out of memory";
-    return false;
-  }
-  std::vector<png_color> colours(256);
-  for (int i = 0; i < 256; ++i)
-    colours[i] = png_color{Expand6To8(palette6bit[3 * i]), Expand6To8(palette6bit[3 * i + 1]),
-                           Expand6To8(palette6bit[3 * i + 2])};
-  std::vector<png_const_bytep> rows(height);
-  for (int y = 0; y < height; ++y) rows[y] = pixels + static_cast<size_t>(y) * width;
-
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    error = "cannot encode the picture";
-    return false;
-  }
-  png_init_io(png, file.get());
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, colours.data(), 256);
-  png_write_info(png, info);
-  png_write_image(png, const_cast<png_bytepp>(rows.data()));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() || std::fflush(file.get()) != 0) {
     error = std::strerror(errno);
     return false;
   }

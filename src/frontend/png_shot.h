@@ -4,11 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dac.h"
-
 namespace frontend {
-
-using platform::dac::Expand6To8;
 
 // Writes width x height colour indices with the 256-entry DAC palette
 // (6-bit components). On failure returns false and sets `error`.
