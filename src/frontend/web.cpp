@@ -71,10 +71,11 @@ class PageHost final : public platform::Host {
 
   void WaitForInput() override {
     Nanos deadline = PageNow() + kLongestWait;
-    if (pacer_.PresentDue())
-      PresentIfDue();
-    else  // presented in this refresh already: a later change shows at the next
+    if (pacer_.PresentDue()) {
+      if (Present()) pacer_.Presented();
+    } else {  // presented in this refresh already: a later change shows at the next
       deadline = std::min(deadline, pacer_.NextRefresh());
+    }
     SleepUntil(deadline);
     // The time spent waiting owes the program no passes.
     pacer_.Restart();
@@ -152,17 +153,9 @@ class PageHost final : public platform::Host {
       page_draw(pixels_.get(), r.x, r.y, r.w, r.h);
     }
     if (changed_.count == 0) return false;
-    UpdateTitle();
+    // The page's title is the window's.
+    if (const char* title = title_.Changed()) page_set_title(title);
     return true;
-  }
-
-  // The page's title is the window's; every part of it changes the picture
-  // too, so a present is where it can change.
-  void UpdateTitle() {
-    if (titleSet_ && IsCurrent(titleShown_)) return;
-    titleShown_ = CurrentTitleParts();
-    page_set_title(WindowTitle(titleShown_).c_str());
-    titleSet_ = true;
   }
 
   std::unique_ptr<uint8_t[]> pixels_;
@@ -173,8 +166,7 @@ class PageHost final : public platform::Host {
   KeyInput keys_;
   bool keyCame_ = false;
   Nanos lastSleepEnd_{};
-  TitleParts titleShown_;
-  bool titleSet_ = false;
+  TitleWatch title_;
 };
 
 PageHost* running = nullptr;

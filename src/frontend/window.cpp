@@ -29,7 +29,6 @@ namespace {
 using Nanos = std::chrono::nanoseconds;
 
 constexpr int kMaxDefaultScale = 4;
-constexpr int kDefaultRefreshRate = 60;
 // A wait for a keystroke comes back at least this often, so that the
 // keyboard services can act on a signal.
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
@@ -80,7 +79,6 @@ class WindowHost final : public platform::Host {
   void PresentIfDue();
   bool PictureChanged() const;
   bool Present();
-  void UpdateTitle();
   bool AdoptSurface();
   bool WaitForEvents(Nanos deadline);
   bool WaitForDisplay(Nanos deadline);
@@ -105,8 +103,7 @@ class WindowHost final : public platform::Host {
   SDL_Rect updateRects_[kMaxChangedRects];
   WindowInput input_;
   PresentTrace trace_;
-  TitleParts titleShown_;  // what the window's title says now
-  bool titleSet_ = false;
+  TitleWatch title_;
   std::optional<PassPacer> pacer_;
 };
 
@@ -149,7 +146,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
   displayFd_ = X11ConnectionOf(window_);
 
-  int refreshRate = kDefaultRefreshRate;
+  int refreshRate = 0;  // the pacer's own default
   SDL_DisplayMode mode;
   int display = SDL_GetWindowDisplayIndex(window_);
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
@@ -178,10 +175,11 @@ void WindowHost::BeforePoll() {
 
 void WindowHost::WaitForInput() {
   Nanos deadline = SteadyNow() + kLongestWait;
-  if (pacer_->PresentDue())
-    PresentIfDue();
-  else  // presented in this refresh already: a later change shows at the next
+  if (pacer_->PresentDue()) {
+    if (Present()) pacer_->Presented();
+  } else {  // presented in this refresh already: a later change shows at the next
     deadline = std::min(deadline, pacer_->NextRefresh());
+  }
   WaitForEvents(deadline);
   // The time spent waiting owes the program no passes.
   pacer_->Restart();
@@ -249,17 +247,8 @@ bool WindowHost::Present() {
     SDL_UpdateWindowSurfaceRects(window_, updateRects_, rects);
   wholeUpdate_ = false;
   trace_.Present();
-  UpdateTitle();
+  if (const char* title = title_.Changed()) SDL_SetWindowTitle(window_, title);
   return true;
-}
-
-// Every part of the title changes the picture too, so a present is where
-// the title can change; it is set only when it does.
-void WindowHost::UpdateTitle() {
-  if (titleSet_ && IsCurrent(titleShown_)) return;
-  titleShown_ = CurrentTitleParts();
-  SDL_SetWindowTitle(window_, WindowTitle(titleShown_).c_str());
-  titleSet_ = true;
 }
 
 // Takes the window's surface as it is now (at the start, after a resize):
@@ -298,22 +287,37 @@ bool WindowHost::WaitForEvents(Nanos deadline) {
 // once it has pumped, every new event makes the connection readable. It
 // pumps again when the connection is readable, when a call since the last
 // pump (a present) may have read events along with a reply, and at least
-// every kLongestWait for what SDL does on time alone.
+// every kLongestWait for what SDL does on time alone. A look that does not
+// wait (a deadline already past) still asks the connection once, so that a
+// busy program sees its keys at once.
 bool WindowHost::WaitForDisplay(Nanos deadline) {
   bool any = false;
+  bool quiet = false;  // the last wait on the connection found nothing
   for (;;) {
     Nanos now = SteadyNow();
+    bool pumped = false;
     if (unpumped_ || now - lastPump_ >= kLongestWait) {
       SDL_PumpEvents();
       unpumped_ = false;
       lastPump_ = now;
       any = TakeQueuedEvents();
+      pumped = true;
     }
-    if (any || now >= deadline) return any;
+    if (any) return true;
     pollfd display{displayFd_, POLLIN, 0};
+    if (now >= deadline) {
+      if (pumped) return false;
+      if (!quiet && poll(&display, 1, 0) > 0) {
+        unpumped_ = true;
+        continue;
+      }
+      pacer_->EventsTaken();  // the connection has nothing for us
+      return false;
+    }
     int ready = poll(&display, 1, TimeoutUntil(deadline, now));
     if (ready < 0 && errno == EINTR) return false;  // a signal: as after a timeout
     if (ready > 0) unpumped_ = true;
+    quiet = ready == 0;
   }
 }
 
