@@ -70,15 +70,17 @@ class WindowHost final : public platform::Host {
 
   bool Open(const WindowOptions& options, std::string& error);
 
-  void BeforeShiftRead() override;
-  void BeforePoll() override;
-  void WaitForInput() override;
+  void BeforeShiftRead() override { pacer_->BeforeShiftRead(*this); }
+  void BeforePoll() override { pacer_->BeforePoll(*this); }
+  void WaitForInput() override { pacer_->WaitForInput(*this, kLongestWait); }
 
- private:
-  void Refill();
-  void PresentIfDue();
+  // What the pacer asks of the window.
   bool PictureChanged() const;
   bool Present();
+  bool Wait(Nanos until) { return WaitForEvents(until); }
+  void Look() { WaitForEvents(SteadyNow()); }
+
+ private:
   bool AdoptSurface();
   bool WaitForEvents(Nanos deadline);
   bool WaitForDisplay(Nanos deadline);
@@ -162,63 +164,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   return true;
 }
 
-// --- The hooks. ---
-
-void WindowHost::BeforeShiftRead() {
-  if (!pacer_->PassOwed()) Refill();
-}
-
-void WindowHost::BeforePoll() {
-  if (!pacer_->PassOwed()) Refill();
-  pacer_->TakePass();
-}
-
-void WindowHost::WaitForInput() {
-  Nanos deadline = SteadyNow() + kLongestWait;
-  if (pacer_->PresentDue()) {
-    if (Present()) pacer_->Presented();
-  } else {  // presented in this refresh already: a later change shows at the next
-    deadline = std::min(deadline, pacer_->NextRefresh());
-  }
-  WaitForEvents(deadline);
-  // The time spent waiting owes the program no passes.
-  pacer_->Restart();
-}
-
-// Sleeps, presents and takes in events until the program is owed a pass again.
-void WindowHost::Refill() {
-  using Kind = PassPacer::Step::Kind;
-  for (;;) {
-    PassPacer::Step step = pacer_->Next([this] { return PictureChanged(); });
-    switch (step.kind) {
-      case Kind::Run: return;
-      case Kind::LookThenRun:
-        PresentIfDue();
-        WaitForEvents(SteadyNow());
-        return;
-      case Kind::Present:
-        if (Present()) {
-          pacer_->Presented();
-          continue;
-        }
-        break;  // nothing could be shown
-      case Kind::Sleep: break;
-    }
-    if (WaitForEvents(step.until)) {
-      // The program takes the event now, not once the clock has caught up,
-      // and before anything more is shown, so that the next present is the
-      // one that shows what the event did.
-      pacer_->Restart();
-      return;
-    }
-  }
-}
-
 // --- Presenting. ---
-
-void WindowHost::PresentIfDue() {
-  if (pacer_->PresentDue() && Present()) pacer_->Presented();
-}
 
 bool WindowHost::PictureChanged() const {
   return surfaceStale_ || wholeUpdate_ ||
