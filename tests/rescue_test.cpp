@@ -21,7 +21,7 @@ using namespace testing_support;
 std::string Kept(const std::string& name) { return "sprite16: the unsaved bank is in " + name + "\n"; }
 
 // The bank's file image after the run.
-std::string BankImage() { return BankBytes(0, (size_t{sprites::SpriteBank.lastSlot} + 1) * sprites::SpriteBytes); }
+std::string BankImage() { return BankBytes(0, sprites::BankImageBytes()); }
 
 struct StopCase {
   const char* what;

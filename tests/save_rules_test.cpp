@@ -198,6 +198,7 @@ TEST_P(SaveWithAccess, SavesWhereTheFileMayBeWrittenAndRefusesOtherwise) {
     ASSERT_EQ(::chmod("bank.dat", c.fileMode), 0);
   }
   ino_t inode = c.fileMode != 0 ? StatOf("bank.dat").st_ino : 0;
+  uid_t ownerBefore = c.fileMode != 0 ? StatOf("bank.dat").st_uid : 0;
   ASSERT_EQ(::chmod(".", c.dirMode), 0);
   std::string error;
   // Bit 0: the error box showed; bit 1: the run ended other than by its script.
@@ -214,6 +215,8 @@ TEST_P(SaveWithAccess, SavesWhereTheFileMayBeWrittenAndRefusesOtherwise) {
   if (c.fileMode != 0) {
     EXPECT_EQ(dir.ReadFile("bank.dat"), c.saved ? kSaved : "the old bank");
     EXPECT_EQ(StatOf("bank.dat").st_mode & 07777, c.fileMode);
+    // The bank stays its owner's: another user's save writes it in place.
+    EXPECT_EQ(StatOf("bank.dat").st_uid, ownerBefore);
     if (c.dirMode == 0555) {
       EXPECT_EQ(StatOf("bank.dat").st_ino, inode) << "written in place";
     }

@@ -5,16 +5,12 @@
 #include "control/editor.h"
 #include "files/sprite_file.h"
 #include "platform/file_replace.h"
+#include "platform/runtime.h"
 #include "workspace/bank_status.h"
 
 namespace app {
 
 namespace dos = platform::dos;
-
-namespace {
-// The code of a run whose front end has no more input to give.
-constexpr int kEndOfInputCode = 0;
-}  // namespace
 
 std::string RescueFileName(int number) {
   char name[16];
@@ -22,7 +18,9 @@ std::string RescueFileName(int number) {
   return name;
 }
 
-bool EndIsAStop(int exitCode) { return exitCode != kEndOfInputCode && exitCode != editor::ConfirmedExitCode; }
+bool EndIsAStop(int exitCode) {
+  return exitCode != platform::runtime::kEndOfInputExitCode && exitCode != editor::ConfirmedExitCode;
+}
 
 std::string RescueUnsavedBank() {
   if (!editor::BankDiffersFromStored()) return {};

@@ -8,6 +8,7 @@
 #include "keyboard/keyboard.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"
+#include "platform/pc_keys.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "screen/text.h"
@@ -16,11 +17,11 @@ namespace files {
 
 namespace dos = platform::dos;
 namespace heap = platform::heap;
+namespace scan = platform::scan;
 using screen::DrawColor;
 
 namespace {
 
-constexpr keyboard::KeyCode kEsc = 1, kEnter = 28, kUp = 72, kLeft = 75, kRight = 77, kDown = 80;
 // Names are length-prefixed strings: a longer one could not be passed on.
 constexpr size_t kLongestName = 255;
 
@@ -111,23 +112,23 @@ std::string ChooseFile() {
       screen::DrawText(80, RowY(row), table.Shown(selected));
     }
     switch (code) {
-      case kDown:
-      case kRight:
+      case scan::Down:
+      case scan::Right:
         if (selected < count - 1) ++selected;
         if (row < visibleLast) ++row;
         else RedrawWindow(table, selected - visibleLast, visibleLast);
         break;
-      case kUp:
-      case kLeft:
+      case scan::Up:
+      case scan::Left:
         if (selected > 0) --selected;
         if (row > 0) --row;
         else RedrawWindow(table, selected, visibleLast);
         break;
-      case kEnter:
+      case scan::Enter:
         result = count > 0 ? table.names[static_cast<size_t>(selected)] : std::string();
         done = true;
         break;
-      case kEsc:
+      case scan::Esc:
         result = std::string(NoFileChosen);  // a temporary: GCC 12 warns falsely on assigning the literal
         done = true;
         break;

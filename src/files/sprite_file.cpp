@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <vector>
 
 #include "platform/dos_files.h"
@@ -20,7 +19,6 @@ using sprites::SpriteBank;
 
 namespace {
 
-constexpr uint16_t kBoxY = 90;
 constexpr const char* kCannotRead = "ERROR - CAN NOT READ FILE.";
 constexpr const char* kCannotWrite = "ERROR - CAN NOT WRITE FILE.";
 constexpr const char* kTooLong = "READ ERROR - OUT OF MEMORY.";
@@ -49,14 +47,9 @@ bool ReadWhole(dos::Handle file, std::vector<uint8_t>& bytes) {
     dos::Close(file);
     return false;
   }
-  if (size > MaxFileBytes) screen::ErrorBox(kBoxY, kTooLong);
+  if (size > MaxFileBytes) screen::ErrorBox(screen::BoxRow, kTooLong);
   uint32_t wanted = std::min(size, MaxFileBytes);
-  try {
-    bytes.resize(wanted);
-  } catch (const std::bad_alloc&) {
-    dos::Close(file);
-    return false;
-  }
+  bytes.resize(wanted);
   uint32_t got = 0;
   bool read = dos::Read(file, bytes.data(), wanted, got) && got == wanted;
   bool closed = dos::Close(file);
@@ -66,7 +59,7 @@ bool ReadWhole(dos::Handle file, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 SpriteFile SpriteFileOfBank() {
-  return SpriteFile{SpriteBank.slots, (uint32_t{SpriteBank.lastSlot} + 1) * sprites::SpriteBytes};
+  return SpriteFile{SpriteBank.slots, sprites::BankImageBytes()};
 }
 
 std::string LoadQuestion(const std::string& name) { return Question("LOAD SPRITE FILE '", name); }
@@ -74,7 +67,7 @@ std::string SaveQuestion(const std::string& name) { return Question("SAVE SPRITE
 
 void LoadSpriteFile(const std::string& name) {
   if (NoName(name)) return;
-  if (!screen::ConfirmBox(kBoxY, LoadQuestion(name))) return;
+  if (!screen::ConfirmBox(screen::BoxRow, LoadQuestion(name))) return;
   LoadConfirmedSpriteFile(name);
 }
 
@@ -82,7 +75,7 @@ void LoadConfirmedSpriteFile(const std::string& name) {
   dos::Handle file = dos::OpenForReading(name);
   std::vector<uint8_t> bytes;
   if (file == dos::kNoHandle || !ReadWhole(file, bytes)) {
-    screen::ErrorBox(kBoxY, kCannotRead);
+    screen::ErrorBox(screen::BoxRow, kCannotRead);
     return;
   }
   // A trailing partial sprite lands in the slot after lastSlot; a file with
@@ -98,12 +91,12 @@ void LoadConfirmedSpriteFile(const std::string& name) {
 
 void SaveSpriteFile(const std::string& name) {
   if (NoName(name)) return;
-  if (!screen::ConfirmBox(kBoxY, SaveQuestion(name))) return;
+  if (!screen::ConfirmBox(screen::BoxRow, SaveQuestion(name))) return;
   SpriteFile image = SpriteFileOfBank();
   if (dos::ReplaceFileContents(name, image.bytes, image.size))
     editor::MarkBankStored(name);
   else
-    screen::ErrorBox(kBoxY, kCannotWrite);
+    screen::ErrorBox(screen::BoxRow, kCannotWrite);
 }
 
 }  // namespace files

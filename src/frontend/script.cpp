@@ -245,7 +245,7 @@ bool LoadScript(const std::string& path, Script& script, std::string& message) {
 ScriptHost::ScriptHost(Script script) : script_(std::move(script)) {}
 
 void ScriptHost::TakeStep() {
-  if (next_ >= script_.steps.size()) platform::runtime::EndProgram(0);
+  if (next_ >= script_.steps.size()) platform::runtime::EndProgram(platform::runtime::kEndOfInputExitCode);
   const ScriptStep& step = script_.steps[next_];
   if (step.kind == Kind::Idle && ++idleTaken_ < step.count) return;
   idleTaken_ = 0;

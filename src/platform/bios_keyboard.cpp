@@ -49,7 +49,7 @@ void WaitUntilKeystroke() {
     runtime::CheckSignals();
     DropUnreadableAtHead();
     if (count > 0) return;
-    if (host == nullptr) runtime::EndProgram(0);
+    if (host == nullptr) runtime::EndProgram(runtime::kEndOfInputExitCode);
     host->WaitForInput();
   }
 }
@@ -196,7 +196,7 @@ uint8_t ReadCharNoEcho() {
   for (;;) {
     while (!bios::KeystrokeWaiting()) {
       if (Host* h = CurrentHost()) h->WaitForInput();
-      else runtime::EndProgram(0);
+      else runtime::EndProgram(runtime::kEndOfInputExitCode);
       CheckBreak();
     }
     CheckBreak();

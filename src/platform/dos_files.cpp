@@ -44,8 +44,6 @@ Handle OpenExisting(const std::string& name, int access) {
   return Track(fd);
 }
 
-std::string DirectoryPart(const std::string& name) { return name.substr(0, name.rfind('/') + 1); }
-
 std::string DirectoryOrHere(const std::string& directory) { return directory.empty() ? "." : directory; }
 
 bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
@@ -86,14 +84,26 @@ bool LinkUnnamed(Handle file, const std::string& name, bool& taken) {
   return false;
 }
 
+namespace {
+
+// The names CreateUnique and LinkUnique choose from: never ending in ".dat",
+// so that the chooser never lists one.
+std::string NextTemporaryName(const std::string& directory) {
+  static unsigned serial = 0;
+  return directory + ".sprite16-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+}
+
+// How many taken names CreateUnique and LinkUnique pass over before giving up.
+constexpr int kUniqueNameTries = 1000;
+
+}  // namespace
+
 Handle CreateUnique(const std::string& directory, std::string& name) {
   if (NameRefused(directory) || FaultInjected(FileOp::Create)) return kNoHandle;
-  static unsigned serial = 0;
   // Only a name that is taken already is worth another try; any other
   // failure (no such directory, no write access, a full disk) stays one.
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    std::string candidate =
-        directory + ".sprite16-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+  for (int attempt = 0; attempt < kUniqueNameTries; ++attempt) {
+    std::string candidate = NextTemporaryName(directory);
     int fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       name = candidate;
@@ -103,6 +113,21 @@ Handle CreateUnique(const std::string& directory, std::string& name) {
   }
   return kNoHandle;
 }
+
+bool LinkUnique(Handle file, const std::string& directory, std::string& name) {
+  for (int attempt = 0; attempt < kUniqueNameTries; ++attempt) {
+    bool taken = false;
+    std::string candidate = NextTemporaryName(directory);
+    if (LinkUnnamed(file, candidate, taken)) {
+      name = candidate;
+      return true;
+    }
+    if (!taken) return false;
+  }
+  return false;
+}
+
+std::string DirectoryPart(const std::string& name) { return name.substr(0, name.rfind('/') + 1); }
 
 bool FileSize(Handle file, uint32_t& size) {
   if (FaultInjected(FileOp::Size)) return false;
@@ -234,7 +259,9 @@ bool DirectoryKeepsEveryName(const std::string& name) {
 bool KeepOwnerAndModeOf(const std::string& like, Handle file) {
   struct stat st {};
   if (::lstat(like.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
-  if (::geteuid() == 0 && ::fchown(file, st.st_uid, st.st_gid) != 0) return false;
+  bool root = ::geteuid() == 0;
+  if (!root && st.st_uid != ::geteuid()) return false;
+  if (::fchown(file, root ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0) return false;
   return ::fchmod(file, st.st_mode & 0777) == 0;  // the access bits only: a bank never becomes set-id
 }
 

@@ -34,6 +34,11 @@ bool LinkUnnamed(Handle file, const std::string& name, bool& taken);
 // above), like DOS's "create unique file"; `name` receives the name, with
 // the directory. The file is made with the usual 0666 less the umask.
 Handle CreateUnique(const std::string& directory, std::string& name);
+// Gives the unnamed file `file` a name of its own choosing in `directory`,
+// as CreateUnique chooses it; `name` receives the name.
+bool LinkUnique(Handle file, const std::string& directory, std::string& name);
+// The directory part of `name`: "" or a path ending in '/'.
+std::string DirectoryPart(const std::string& name);
 
 bool FileSize(Handle file, uint32_t& size);
 // Reads up to `count` bytes from the current position; `done` is how many
@@ -72,8 +77,10 @@ unsigned NameCount(const std::string& name);
 // True when the directory holding `name` lets files be added but not
 // replaced or removed (append-only or immutable).
 bool DirectoryKeepsEveryName(const std::string& name);
-// Gives the open file the permission bits, and run as root the owner and
-// group, of the regular file `like` (true when there is none).
+// Gives the open file the owner, group and permission bits of the regular
+// file `like` (true when there is none). False when it cannot: a user other
+// than root cannot give a file away, nor a group that is not the user's,
+// so such a file must be written in place to keep them.
 bool KeepOwnerAndModeOf(const std::string& like, Handle file);
 
 // Attribute bits of the directory search mask.

@@ -1,7 +1,5 @@
 #include "platform/file_replace.h"
 
-#include <unistd.h>
-
 #include <new>
 #include <vector>
 
@@ -11,13 +9,6 @@
 namespace platform::dos {
 
 namespace {
-
-std::string DirectoryPart(const std::string& name) { return name.substr(0, name.rfind('/') + 1); }
-
-// A temporary name beside `name`; `serial` makes it one of many.
-std::string TemporaryName(const std::string& name, unsigned serial) {
-  return DirectoryPart(name) + ".sprite16-" + std::to_string(::getpid()) + "-" + std::to_string(serial) + ".tmp";
-}
 
 bool WriteDurably(Handle file, const void* bytes, uint32_t size) {
   uint32_t written = 0;
@@ -48,18 +39,6 @@ bool PrepareBeside(const std::string& target, const void* bytes, uint32_t size, 
   return false;
 }
 
-// Links the unnamed file in under a temporary name.
-bool LinkUnderTemporaryName(NewFile& made, const std::string& target) {
-  for (unsigned serial = 0; serial < 1000; ++serial) {
-    bool taken = false;
-    made.temporary = TemporaryName(target, serial);
-    if (LinkUnnamed(made.handle, made.temporary, taken)) return true;
-    made.temporary.clear();
-    if (!taken) return false;
-  }
-  return false;
-}
-
 // Puts the prepared file in the place of `target` and closes it. An unnamed
 // file is linked in: straight under the target's name when there is none,
 // otherwise under a temporary name, renamed over the target at once so that
@@ -70,7 +49,7 @@ bool PutInPlace(NewFile& made, const std::string& target, bool targetExists) {
     bool taken = targetExists;
     bool placed = !targetExists && LinkUnnamed(made.handle, target, taken);
     // A name that appeared meanwhile is replaced like one that was there.
-    if (!placed && taken && LinkUnderTemporaryName(made, target)) {
+    if (!placed && taken && LinkUnique(made.handle, DirectoryPart(target), made.temporary)) {
       placed = Rename(made.temporary, target);
       if (!placed) Remove(made.temporary);
     }
@@ -137,8 +116,9 @@ bool Replace(const std::string& name, const void* bytes, uint32_t size) {
     CommitDirectoryOf(target);
     return true;
   }
-  // No room, or no permission, for a new file beside it: the file itself
-  // may still be written.
+  // No room or no permission for a new file beside it, or a new file that
+  // could not take the old one's owner and group: the file itself may still
+  // be written.
   return exists && WriteInPlace(target, bytes, size);
 }
 

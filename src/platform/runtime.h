@@ -11,6 +11,9 @@
 
 namespace platform::runtime {
 
+// The code of a run whose front end has no more input to give (a script that
+// ran out of steps).
+inline constexpr int kEndOfInputExitCode = 0;
 inline constexpr int kDiskReadError = 100;
 inline constexpr int kDiskWriteError = 101;
 inline constexpr int kHeapOverflow = 203;

@@ -28,6 +28,9 @@ inline uint8_t* Slot(int s) { return SpriteBank.slots + s * SpriteBytes; }
 // Pixel (x, y) of slot s.
 inline uint8_t& Pixel(int s, int x, int y) { return SpriteBank.slots[s * SpriteBytes + y * SpriteSize + x]; }
 
+// The bytes of the slots in use, 0..lastSlot: the size of the bank's file.
+inline uint32_t BankImageBytes() { return (uint32_t{SpriteBank.lastSlot} + 1) * SpriteBytes; }
+
 // The current sprite, as chosen by the editor state.
 uint8_t* CurrentSprite();
 // Copies the current sprite into the undo buffer.

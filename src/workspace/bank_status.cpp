@@ -17,20 +17,19 @@ namespace {
 // were laid out for.
 std::vector<uint8_t> Stored;
 
-uint32_t ImageBytes() { return (uint32_t{sprites::SpriteBank.lastSlot} + 1) * sprites::SpriteBytes; }
-
 }  // namespace
 
 void MarkBankStored(const std::string& name) {
   BankStatus.fileName = name;
   BankStatus.changed = false;
-  Stored.assign(sprites::SpriteBank.slots, sprites::SpriteBank.slots + ImageBytes());
+  Stored.assign(sprites::SpriteBank.slots, sprites::SpriteBank.slots + sprites::BankImageBytes());
 }
 
 bool BankDiffersFromStored() {
   // Until start-up records the empty bank there is no work to lose.
   if (sprites::SpriteBank.slots == nullptr || Stored.empty()) return false;
-  return Stored.size() != ImageBytes() || std::memcmp(Stored.data(), sprites::SpriteBank.slots, Stored.size()) != 0;
+  return Stored.size() != sprites::BankImageBytes() ||
+         std::memcmp(Stored.data(), sprites::SpriteBank.slots, Stored.size()) != 0;
 }
 
 void NoteBankChanges() { BankStatus.changed = BankDiffersFromStored(); }
