@@ -235,15 +235,22 @@ size_t OpLength(uint8_t op) {
   return 1;
 }
 
+// The head always comes out whole, so that the head mutations may index it
+// freely and ops inserted later are never read as file records: a cut heap
+// budget is padded with zeros (as the decoder reads missing bytes), a cut
+// file record is dropped and the file count is set to the records kept.
 Units Split(const uint8_t* data, size_t size) {
   Units u;
-  size_t pos = 0;
   if (size == 0) return u;
   uint8_t flags = data[0];
-  size_t headLength = 1 + (flags & 0x80 ? 2 : 0) + 4 * size_t{flags & 0x1Fu};
-  headLength = std::min(headLength, size);
-  u.head.assign(data, data + headLength);
-  pos = headLength;
+  size_t budget = flags & 0x80 ? 2 : 0;
+  size_t declared = flags & 0x1Fu;
+  size_t kept = std::min(declared, (size - std::min(size, 1 + budget)) / 4);
+  size_t headLength = 1 + budget + 4 * kept;
+  u.head.assign(data, data + std::min(headLength, size));
+  u.head.resize(headLength, 0);
+  u.head[0] = static_cast<uint8_t>((flags & 0xE0) | kept);
+  size_t pos = std::min(1 + budget + 4 * declared, size);
   while (pos < size) {
     size_t n = std::min(OpLength(data[pos]), size - pos);
     u.ops.emplace_back(data + pos, data + pos + n);
@@ -336,7 +343,6 @@ void MutateHead(Bytes& head, std::minstd_rand& rng, size_t maxSize) {
   switch (rng() % 5) {
     case 0: flags ^= static_cast<uint8_t>(0x20 << rng() % 2); break;  // the palette files
     case 1:                                                            // a heap budget or none
-      if ((flags & 0x80) && head.size() < 3) break;
       if (flags & 0x80) head.erase(head.begin() + 1, head.begin() + 3);
       else head.insert(head.begin() + 1, {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng() % 0x40)});
       head[0] ^= 0x80;

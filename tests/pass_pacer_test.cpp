@@ -1,6 +1,6 @@
 // The window's pacing on a clock of the test's own: a simulated program
 // whose passes take a given time and whose picture changes every so many
-// passes (the cursor blink), run through the same loop as the window's, and
+// passes (the cursor blink), run through the pacer's own loop, and
 // checked against the pass rate and the bounds of the run-ahead and the
 // burst worked out from the settings alone.
 #include "frontend/pass_pacer.h"
@@ -24,9 +24,8 @@ constexpr int kBlinkPasses = 101;
 
 double Seconds(Nanos t) { return std::chrono::duration<double>(t).count(); }
 
-// The editor idling (or busy) in a front end that does what the window does
-// with each step of the pacer. Sleeping moves the clock to the wake time, or
-// to the next event before it.
+// The editor idling (or busy) in a front end of the test's own. Sleeping
+// moves the clock to the wake time, or to the next event before it.
 class Simulation {
  public:
   struct Options {
@@ -68,13 +67,35 @@ class Simulation {
   Nanos busyEnded{};
   PassPacer& pacer() { return pacer_; }
 
+  // What the pacer asks of the front end.
+  bool PictureChanged() const { return Changed(); }
+  bool Present() {
+    if (!Changed()) return false;
+    shownStep_ = Step();
+    shownKeys_ = keyChanges_;
+    presents.push_back({now_ - kStart, shownStep_, shownKeys_});
+    return true;
+  }
+  bool Wait(Nanos deadline) {
+    ++sleeps;
+    bool event = TakeEvents(deadline);
+    if (event) {  // the pacer restarts the passes from now
+      restartAt_ = now_;
+      sinceRestart_ = 0;
+    }
+    return event;
+  }
+  void Look() {
+    looks.push_back(now_);
+    TakeEvents(now_);
+  }
+
  private:
   // One pass of the editor's main loop: a read of the shift flags, a poll,
   // the pass's work.
   void Pass() {
-    if (!pacer_.PassOwed()) Refill();
-    if (!pacer_.PassOwed()) Refill();
-    pacer_.TakePass();
+    pacer_.BeforeShiftRead(*this);
+    pacer_.BeforePoll(*this);
     ++passes;
     ++sinceRestart_;
     int64_t clockOwes = 1 + (now_ - restartAt_).count() * rate_ / 1'000'000'000;
@@ -97,39 +118,7 @@ class Simulation {
   int64_t Step() const { return options_.changeEvery > 0 ? passes / options_.changeEvery : 0; }
   bool Changed() const { return Step() != shownStep_ || keyChanges_ != shownKeys_; }
 
-  void Refill() {
-    for (;;) {
-      PassPacer::Step step = pacer_.Next([this] { return Changed(); });
-      switch (step.kind) {
-        case Kind::Run: return;
-        case Kind::LookThenRun:
-          looks.push_back(now_);
-          if (pacer_.PresentDue()) Present();
-          Wait(now_);
-          return;
-        case Kind::Present:
-          Present();
-          continue;
-        case Kind::Sleep: ++sleeps; break;
-      }
-      if (Wait(step.until)) {
-        pacer_.Restart();
-        restartAt_ = now_;
-        sinceRestart_ = 0;
-        return;
-      }
-    }
-  }
-
-  void Present() {
-    if (!Changed()) return;
-    shownStep_ = Step();
-    shownKeys_ = keyChanges_;
-    presents.push_back({now_ - kStart, shownStep_, shownKeys_});
-    pacer_.Presented();
-  }
-
-  bool Wait(Nanos deadline) {
+  bool TakeEvents(Nanos deadline) {
     bool event = !events_.empty() && events_.front() <= deadline;
     now_ = std::max(now_, event ? events_.front() : deadline);
     if (event) {

@@ -70,4 +70,21 @@ TEST(WindowTitle, FollowsTheEditor) {
   }
 }
 
+// A host sets its title at the first present and then only when the
+// editor's state behind it changed.
+TEST(WindowTitle, WatchGivesTheTitleOnlyWhenItChanged) {
+  testing_support::ScratchDirectory directory;
+  testing_support::RunScript("key a\n");
+  frontend::TitleWatch watch;
+  const char* first = watch.Changed();
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first, "sprite16 - new bank - sprite 1 of 1 - colour 15");
+  EXPECT_EQ(watch.Changed(), nullptr);
+  testing_support::RunScript("key a\nkey ins\n");
+  const char* marked = watch.Changed();
+  ASSERT_NE(marked, nullptr);
+  EXPECT_STREQ(marked, "sprite16 - new bank* - sprite 1 of 1 - colour 15");
+  EXPECT_EQ(watch.Changed(), nullptr);
+}
+
 }  // namespace

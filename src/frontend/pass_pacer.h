@@ -15,35 +15,38 @@
 // an idle editor changes its picture some twenty times a second, so a front
 // end that woke at every refresh would mostly wake for nothing. The first
 // changed picture found ahead is presented when its refresh comes. An event
-// ends the lead: the front end calls Restart and the program takes the
-// event at once, from the clock's present time.
+// ends the lead: the program takes the event at once, its passes owed from
+// the clock's present time (Restart).
 //
-// How a front end uses it, whenever the program looks at the keyboard:
+// A front end calls the pacer's BeforePoll, BeforeShiftRead and
+// WaitForInput from the program's hooks of the same names, giving itself as
+// a `PacedHost`: the pacer's loop then asks it to present, to sleep taking
+// events and to look at the events waiting. Key presses call KeyTaken(),
+// every taking in of events EventsTaken().
 //
-//   before each poll (one pass):    if (!PassOwed()) Refill();  TakePass();
-//   before a read of the shift flags: if (!PassOwed()) Refill();
-//   waiting for a keystroke:        present if PresentDue(), sleep taking
-//                                   events until NextRefresh() (or a bound
-//                                   of its own), then Restart()
-//
-//   Refill: loop { Step s = Next(pictureChanged);
-//     Run:           return
-//     LookThenRun:   present if PresentDue(), take the events waiting
-//                    without sleeping (EventsTaken()), return
-//     Present:       present (Presented()); if nothing could be shown,
-//                    sleep until s.until; loop
-//     Sleep:         sleep taking events until s.until; if one came,
-//                    Restart() and return; loop }
-//
-// Key presses call KeyTaken(), every taking in of events EventsTaken().
 // Times are the clock's: nanoseconds from any fixed moment.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 
 namespace frontend {
+
+// What the pacer's loop asks of a front end.
+template <class H>
+concept PacedHost = requires(H& host, std::chrono::nanoseconds until) {
+  // Whether the program's picture differs from what the screen shows.
+  { host.PictureChanged() } -> std::convertible_to<bool>;
+  // Shows the changed picture; false when nothing could be shown.
+  { host.Present() } -> std::convertible_to<bool>;
+  // Sleeps taking events until `until`; true when an event ended the sleep.
+  { host.Wait(until) } -> std::convertible_to<bool>;
+  // Takes in the events waiting, without sleeping (or as the front end must).
+  host.Look();
+};
 
 class PassPacer {
  public:
@@ -78,6 +81,25 @@ class PassPacer {
   // Refreshes are counted from the clock's time now; the program is owed one
   // pass at once.
   PassPacer(Clock clock, const Settings& settings);
+
+  // Before each poll of the keyboard: one pass.
+  template <PacedHost Host>
+  void BeforePoll(Host& host) {
+    if (!PassOwed()) Refill(host);
+    TakePass();
+  }
+  // Before a read of the shift flags.
+  template <PacedHost Host>
+  void BeforeShiftRead(Host& host) {
+    if (!PassOwed()) Refill(host);
+  }
+  // Waiting for a keystroke: presents if due and sleeps taking events until
+  // the next refresh, or `longestWait` at most; the wait owes no passes.
+  template <PacedHost Host>
+  void WaitForInput(Host& host, Nanoseconds longestWait);
+  // Sleeps, presents and takes in events until the program is owed a pass.
+  template <PacedHost Host>
+  void Refill(Host& host);
 
   // Whether the program may run a pass without asking Next.
   bool PassOwed() const { return owed_ > 0; }
@@ -132,5 +154,45 @@ class PassPacer {
   int64_t lastPresentRefresh_ = -1;
   int64_t lastEventsRefresh_ = -1;  // the refresh in which the events were last taken in
 };
+
+template <PacedHost Host>
+void PassPacer::WaitForInput(Host& host, Nanoseconds longestWait) {
+  Nanoseconds deadline = clock_() + longestWait;
+  if (PresentDue()) {
+    if (host.Present()) Presented();
+  } else {  // presented in this refresh already: a later change shows at the next
+    deadline = std::min(deadline, NextRefresh());
+  }
+  host.Wait(deadline);
+  Restart();
+}
+
+template <PacedHost Host>
+void PassPacer::Refill(Host& host) {
+  for (;;) {
+    Step step = Next([&host] { return host.PictureChanged(); });
+    switch (step.kind) {
+      case Step::Kind::Run: return;
+      case Step::Kind::LookThenRun:
+        if (PresentDue() && host.Present()) Presented();
+        host.Look();
+        return;
+      case Step::Kind::Present:
+        if (host.Present()) {
+          Presented();
+          continue;
+        }
+        break;  // nothing could be shown
+      case Step::Kind::Sleep: break;
+    }
+    if (host.Wait(step.until)) {
+      // The program takes the event now, not once the clock has caught up,
+      // and before anything more is shown, so that the next present is the
+      // one that shows what the event did.
+      Restart();
+      return;
+    }
+  }
+}
 
 }  // namespace frontend

@@ -189,7 +189,8 @@ bool ReadAndParse(int fd, const std::string& name, Script& script, std::string& 
   ScriptError error;
   std::string line;
   char buffer[1 << 16];
-  for (;;) {
+  bool parsed = true;
+  while (parsed) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -198,16 +199,15 @@ bool ReadAndParse(int fd, const std::string& name, Script& script, std::string& 
     }
     if (n == 0) break;
     std::string_view chunk(buffer, static_cast<size_t>(n));
-    for (size_t end; (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
+    for (size_t end; parsed && (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
       line.append(chunk.substr(0, end));
-      if (!parser.Take(line, error)) break;
+      parsed = parser.Take(line, error);
       line.clear();
     }
-    if (!error.message.empty()) break;
     line.append(chunk);
   }
-  if (error.message.empty() && !line.empty()) parser.Take(line, error);
-  if (error.message.empty()) return true;
+  if (parsed && !line.empty()) parsed = parser.Take(line, error);
+  if (parsed) return true;
   message = name + ":" + std::to_string(error.line) + ": " + error.message;
   return false;
 }
@@ -224,24 +224,20 @@ bool ParseScript(std::istream& in, Script& script, ScriptError& error) {
 }
 
 bool LoadScript(const std::string& path, Script& script, std::string& message) {
-  script = Script{};
   const std::string name = path == "-" ? "standard input" : path;
-  int fd = STDIN_FILENO;
-  if (path != "-") {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      message = "cannot open script " + path + ": " + std::strerror(errno);
-      return false;
-    }
-  }
+  int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   bool read = false;
-  try {
-    read = ReadAndParse(fd, name, script, message);
-  } catch (const std::bad_alloc&) {
-    script = Script{};
-    message = "cannot read script " + name + ": out of memory";
+  if (fd < 0) {
+    message = "cannot open script " + path + ": " + std::strerror(errno);
+  } else {
+    try {
+      read = ReadAndParse(fd, name, script, message);
+    } catch (const std::bad_alloc&) {
+      message = "cannot read script " + name + ": out of memory";
+    }
+    if (fd != STDIN_FILENO) ::close(fd);
   }
-  if (fd != STDIN_FILENO) ::close(fd);
+  // Nothing of a script that could not be read whole is kept.
   if (!read) script = Script{};
   return read;
 }

@@ -60,25 +60,9 @@ class PageHost final : public platform::Host {
     target_.bytesPerPixel = 4;
   }
 
-  void BeforeShiftRead() override {
-    if (!pacer_.PassOwed()) Refill();
-  }
-
-  void BeforePoll() override {
-    if (!pacer_.PassOwed()) Refill();
-    pacer_.TakePass();
-  }
-
-  void WaitForInput() override {
-    Nanos deadline = PageNow() + kLongestWait;
-    if (pacer_.PresentDue())
-      PresentIfDue();
-    else  // presented in this refresh already: a later change shows at the next
-      deadline = std::min(deadline, pacer_.NextRefresh());
-    SleepUntil(deadline);
-    // The time spent waiting owes the program no passes.
-    pacer_.Restart();
-  }
+  void BeforeShiftRead() override { pacer_.BeforeShiftRead(*this); }
+  void BeforePoll() override { pacer_.BeforePoll(*this); }
+  void WaitForInput() override { pacer_.WaitForInput(*this, kLongestWait); }
 
   void AfterFileWritten() override { page_store_folder(); }
 
@@ -89,43 +73,36 @@ class PageHost final : public platform::Host {
     if (press) pacer_.KeyTaken();
   }
 
- private:
-  // Sleeps, presents and takes in events until the program is owed a pass
-  // again.
-  void Refill() {
-    using Kind = PassPacer::Step::Kind;
-    for (;;) {
-      PassPacer::Step step = pacer_.Next([this] {
-        return ShowsChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries());
-      });
-      switch (step.kind) {
-        case Kind::Run: return;
-        case Kind::LookThenRun:
-          PresentIfDue();
-          // The page's events come in only while the program sleeps, and
-          // even the shortest sleep costs the browser a timer: only a
-          // program that has not slept for a refresh gives way for them.
-          if (PageNow() - lastSleepEnd_ < pacer_.RefreshPeriod())
-            pacer_.EventsTaken();
-          else if (SleepUntil(PageNow()))
-            pacer_.Restart();
-          return;
-        case Kind::Present:
-          if (Present()) {
-            pacer_.Presented();
-            continue;
-          }
-          break;  // nothing to draw
-        case Kind::Sleep: break;
-      }
-      if (SleepUntil(step.until)) {
-        // The program takes the key now, not once the clock has caught up.
-        pacer_.Restart();
-        return;
-      }
-    }
+  // What the pacer asks of the page.
+  bool PictureChanged() const {
+    return ShowsChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries());
+  }
+  bool Wait(Nanos until) { return SleepUntil(until); }
+  // The page's events come in only while the program sleeps, and even the
+  // shortest sleep costs the browser a timer: only a program that has not
+  // slept for a refresh gives way for them.
+  void Look() {
+    if (PageNow() - lastSleepEnd_ < pacer_.RefreshPeriod())
+      pacer_.EventsTaken();
+    else if (SleepUntil(PageNow()))
+      pacer_.Restart();
   }
 
+  // Draws what changed; false when nothing did.
+  bool Present() {
+    PresentChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries(), MapToRgba, nullptr, target_,
+                   changed_);
+    for (int i = 0; i < changed_.count; ++i) {
+      const FrameRect& r = changed_.rects[i];
+      page_draw(pixels_.get(), r.x, r.y, r.w, r.h);
+    }
+    if (changed_.count == 0) return false;
+    // The page's title is the window's.
+    if (const char* title = title_.Changed()) page_set_title(title);
+    return true;
+  }
+
+ private:
   // Gives the browser its thread until `deadline` or a key, whichever comes
   // first; true when a key came.
   bool SleepUntil(Nanos deadline) {
@@ -139,32 +116,6 @@ class PageHost final : public platform::Host {
     return keyCame_;
   }
 
-  void PresentIfDue() {
-    if (pacer_.PresentDue() && Present()) pacer_.Presented();
-  }
-
-  // Draws what changed; false when nothing did.
-  bool Present() {
-    PresentChanges(*presenter_, platform::video::frameBuffer, platform::dac::Entries(), MapToRgba, nullptr, target_,
-                   changed_);
-    for (int i = 0; i < changed_.count; ++i) {
-      const FrameRect& r = changed_.rects[i];
-      page_draw(pixels_.get(), r.x, r.y, r.w, r.h);
-    }
-    if (changed_.count == 0) return false;
-    UpdateTitle();
-    return true;
-  }
-
-  // The page's title is the window's; every part of it changes the picture
-  // too, so a present is where it can change.
-  void UpdateTitle() {
-    if (titleSet_ && IsCurrent(titleShown_)) return;
-    titleShown_ = CurrentTitleParts();
-    page_set_title(WindowTitle(titleShown_).c_str());
-    titleSet_ = true;
-  }
-
   std::unique_ptr<uint8_t[]> pixels_;
   std::unique_ptr<PresenterState> presenter_;
   PixelTarget target_;
@@ -173,8 +124,7 @@ class PageHost final : public platform::Host {
   KeyInput keys_;
   bool keyCame_ = false;
   Nanos lastSleepEnd_{};
-  TitleParts titleShown_;
-  bool titleSet_ = false;
+  TitleWatch title_;
 };
 
 PageHost* running = nullptr;

@@ -41,14 +41,16 @@ constexpr Named kCodes[] = {
 static_assert(std::is_sorted(std::begin(kCodes), std::end(kCodes),
                              [](const Named& a, const Named& b) { return a.code < b.code; }));
 
-}  // namespace
-
+// The USB usage of a KeyboardEvent.code name; nullopt for names of keys a PC
+// keyboard does not have and for anything else.
 std::optional<int> UsbUsageOfCode(std::string_view code) {
   auto it = std::lower_bound(std::begin(kCodes), std::end(kCodes), code,
                              [](const Named& n, std::string_view c) { return n.code < c; });
   if (it == std::end(kCodes) || it->code != code) return std::nullopt;
   return it->usage;
 }
+
+}  // namespace
 
 std::optional<platform::PcKey> PcKeyForCode(std::string_view code) {
   auto usage = UsbUsageOfCode(code);

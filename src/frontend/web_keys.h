@@ -9,10 +9,8 @@
 
 namespace frontend {
 
-// The USB usage of a KeyboardEvent.code name; nullopt for names of keys a PC
-// keyboard does not have and for anything else.
-std::optional<int> UsbUsageOfCode(std::string_view code);
-
+// The PC key at the position a KeyboardEvent.code names; nullopt for the
+// names of keys a PC keyboard does not have and for anything else.
 std::optional<platform::PcKey> PcKeyForCode(std::string_view code);
 
 }  // namespace frontend

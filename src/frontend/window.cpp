@@ -29,7 +29,6 @@ namespace {
 using Nanos = std::chrono::nanoseconds;
 
 constexpr int kMaxDefaultScale = 4;
-constexpr int kDefaultRefreshRate = 60;
 // A wait for a keystroke comes back at least this often, so that the
 // keyboard services can act on a signal.
 constexpr auto kLongestWait = std::chrono::milliseconds(100);
@@ -71,16 +70,17 @@ class WindowHost final : public platform::Host {
 
   bool Open(const WindowOptions& options, std::string& error);
 
-  void BeforeShiftRead() override;
-  void BeforePoll() override;
-  void WaitForInput() override;
+  void BeforeShiftRead() override { pacer_->BeforeShiftRead(*this); }
+  void BeforePoll() override { pacer_->BeforePoll(*this); }
+  void WaitForInput() override { pacer_->WaitForInput(*this, kLongestWait); }
 
- private:
-  void Refill();
-  void PresentIfDue();
+  // What the pacer asks of the window.
   bool PictureChanged() const;
   bool Present();
-  void UpdateTitle();
+  bool Wait(Nanos until) { return WaitForEvents(until); }
+  void Look() { WaitForEvents(SteadyNow()); }
+
+ private:
   bool AdoptSurface();
   bool WaitForEvents(Nanos deadline);
   bool WaitForDisplay(Nanos deadline);
@@ -105,8 +105,7 @@ class WindowHost final : public platform::Host {
   SDL_Rect updateRects_[kMaxChangedRects];
   WindowInput input_;
   PresentTrace trace_;
-  TitleParts titleShown_;  // what the window's title says now
-  bool titleSet_ = false;
+  TitleWatch title_;
   std::optional<PassPacer> pacer_;
 };
 
@@ -149,7 +148,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   SDL_SetWindowMinimumSize(window_, kFrameWidth, kFrameHeight);
   displayFd_ = X11ConnectionOf(window_);
 
-  int refreshRate = kDefaultRefreshRate;
+  int refreshRate = 0;  // the pacer's own default
   SDL_DisplayMode mode;
   int display = SDL_GetWindowDisplayIndex(window_);
   if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0)
@@ -165,62 +164,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   return true;
 }
 
-// --- The hooks. ---
-
-void WindowHost::BeforeShiftRead() {
-  if (!pacer_->PassOwed()) Refill();
-}
-
-void WindowHost::BeforePoll() {
-  if (!pacer_->PassOwed()) Refill();
-  pacer_->TakePass();
-}
-
-void WindowHost::WaitForInput() {
-  Nanos deadline = SteadyNow() + kLongestWait;
-  if (pacer_->PresentDue())
-    PresentIfDue();
-  else  // presented in this refresh already: a later change shows at the next
-    deadline = std::min(deadline, pacer_->NextRefresh());
-  WaitForEvents(deadline);
-  // The time spent waiting owes the program no passes.
-  pacer_->Restart();
-}
-
-// Sleeps, presents and takes in events until the program is owed a pass again.
-void WindowHost::Refill() {
-  using Kind = PassPacer::Step::Kind;
-  for (;;) {
-    PassPacer::Step step = pacer_->Next([this] { return PictureChanged(); });
-    switch (step.kind) {
-      case Kind::Run: return;
-      case Kind::LookThenRun:
-        PresentIfDue();
-        WaitForEvents(SteadyNow());
-        return;
-      case Kind::Present:
-        if (Present()) {
-          pacer_->Presented();
-          continue;
-        }
-        break;  // nothing could be shown
-      case Kind::Sleep: break;
-    }
-    if (WaitForEvents(step.until)) {
-      // The program takes the event now, not once the clock has caught up,
-      // and before anything more is shown, so that the next present is the
-      // one that shows what the event did.
-      pacer_->Restart();
-      return;
-    }
-  }
-}
-
 // --- Presenting. ---
-
-void WindowHost::PresentIfDue() {
-  if (pacer_->PresentDue() && Present()) pacer_->Presented();
-}
 
 bool WindowHost::PictureChanged() const {
   return surfaceStale_ || wholeUpdate_ ||
@@ -249,17 +193,8 @@ bool WindowHost::Present() {
     SDL_UpdateWindowSurfaceRects(window_, updateRects_, rects);
   wholeUpdate_ = false;
   trace_.Present();
-  UpdateTitle();
+  if (const char* title = title_.Changed()) SDL_SetWindowTitle(window_, title);
   return true;
-}
-
-// Every part of the title changes the picture too, so a present is where
-// the title can change; it is set only when it does.
-void WindowHost::UpdateTitle() {
-  if (titleSet_ && IsCurrent(titleShown_)) return;
-  titleShown_ = CurrentTitleParts();
-  SDL_SetWindowTitle(window_, WindowTitle(titleShown_).c_str());
-  titleSet_ = true;
 }
 
 // Takes the window's surface as it is now (at the start, after a resize):
@@ -298,22 +233,37 @@ bool WindowHost::WaitForEvents(Nanos deadline) {
 // once it has pumped, every new event makes the connection readable. It
 // pumps again when the connection is readable, when a call since the last
 // pump (a present) may have read events along with a reply, and at least
-// every kLongestWait for what SDL does on time alone.
+// every kLongestWait for what SDL does on time alone. A look that does not
+// wait (a deadline already past) still asks the connection once, so that a
+// busy program sees its keys at once.
 bool WindowHost::WaitForDisplay(Nanos deadline) {
   bool any = false;
+  bool quiet = false;  // the last wait on the connection found nothing
   for (;;) {
     Nanos now = SteadyNow();
+    bool pumped = false;
     if (unpumped_ || now - lastPump_ >= kLongestWait) {
       SDL_PumpEvents();
       unpumped_ = false;
       lastPump_ = now;
       any = TakeQueuedEvents();
+      pumped = true;
     }
-    if (any || now >= deadline) return any;
+    if (any) return true;
     pollfd display{displayFd_, POLLIN, 0};
+    if (now >= deadline) {
+      if (pumped) return false;
+      if (!quiet && poll(&display, 1, 0) > 0) {
+        unpumped_ = true;
+        continue;
+      }
+      pacer_->EventsTaken();  // the connection has nothing for us
+      return false;
+    }
     int ready = poll(&display, 1, TimeoutUntil(deadline, now));
     if (ready < 0 && errno == EINTR) return false;  // a signal: as after a timeout
     if (ready > 0) unpumped_ = true;
+    quiet = ready == 0;
   }
 }
 

@@ -65,4 +65,12 @@ std::string WindowTitle(const TitleParts& parts) {
   return title;
 }
 
+const char* TitleWatch::Changed() {
+  if (set_ && IsCurrent(shown_)) return nullptr;
+  shown_ = CurrentTitleParts();
+  title_ = WindowTitle(shown_);
+  set_ = true;
+  return title_.c_str();
+}
+
 }  // namespace frontend

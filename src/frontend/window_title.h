@@ -26,4 +26,17 @@ bool IsCurrent(const TitleParts& shown);
 // is "sprite 1 of 1".
 std::string WindowTitle(const TitleParts& parts);
 
+// The title a host shows, set again only when it changes: every part of it
+// changes the picture too, so a host asks at each present.
+class TitleWatch {
+ public:
+  // The title to show now, or nullptr while the one shown is current.
+  const char* Changed();
+
+ private:
+  TitleParts shown_;
+  std::string title_;
+  bool set_ = false;
+};
+
 }  // namespace frontend
