@@ -18,7 +18,7 @@
 
 #include "app/program.h"
 #include "control/editor.h"
-#include "frontend/frame_presenter.h"
+#include "host/frame_presenter.h"
 #include "platform/dac.h"
 #include "platform/host.h"
 #include "platform/video.h"
@@ -52,9 +52,9 @@ void StartEditorOnce() {
     app::ResetMachine();
     platform::SetHost(&host);
     screen::InitScreen();
-    editor::StartEditor();
+    control::StartEditor();
     // A sprite with every cell different, so that no redraw is of one colour.
-    for (int i = 0; i < sprites::SpriteBytes; ++i) sprites::Slot(0)[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (int i = 0; i < workspace::SpriteBytes; ++i) workspace::Slot(0)[i] = static_cast<uint8_t>(i * 7 + 3);
     return true;
   }();
   (void)started;
@@ -66,7 +66,7 @@ void StartEditorOnce() {
 void BM_MainLoopPassNoKey(benchmark::State& state) {
   StartEditorOnce();
   for (auto _ : state) {
-    editor::MainLoopPass();
+    control::MainLoopPass();
     benchmark::ClobberMemory();
   }
   state.SetLabel("target < 1 us");
@@ -77,7 +77,7 @@ BENCHMARK(BM_MainLoopPassNoKey);
 void BM_RedrawGrid(benchmark::State& state) {
   StartEditorOnce();
   for (auto _ : state) {
-    editor::RedrawGrid(0);
+    workspace::RedrawGrid(0);
     benchmark::ClobberMemory();
   }
 }
@@ -99,7 +99,7 @@ BENCHMARK(BM_PopupOpenClose);
 
 // --- The window's present -----------------------------------------------------
 //
-// frontend::PresentChanges, what the window does at a present before it
+// host::PresentChanges, what the window does at a present before it
 // hands the rectangles to SDL: compare the frame buffer and the DAC with what
 // was presented and convert what changed into the window surface, here a
 // 32-bit buffer of 960x600 at scale 3 (the window at --scale 3). Each
@@ -108,8 +108,8 @@ BENCHMARK(BM_PopupOpenClose);
 // timed: it needs a display, and it too is in proportion to the rectangles.
 
 constexpr int kPresentScale = 3;
-constexpr int kPresentWidth = frontend::kFrameWidth * kPresentScale;
-constexpr int kPresentHeight = frontend::kFrameHeight * kPresentScale;
+constexpr int kPresentWidth = host::kFrameWidth * kPresentScale;
+constexpr int kPresentHeight = host::kFrameHeight * kPresentScale;
 
 // What SDL_MapRGB gives for the XRGB8888 surface of a 24-bit X display.
 uint32_t MapXrgb(const void*, uint8_t red, uint8_t green, uint8_t blue) {
@@ -122,12 +122,12 @@ class PresentBench {
   template <typename Change>
   explicit PresentBench(Change change)
       : pixels_(static_cast<size_t>(kPresentWidth) * kPresentHeight),
-        state_(std::make_unique<frontend::PresenterState>()) {
+        state_(std::make_unique<host::PresenterState>()) {
     StartEditorOnce();
-    editor::RedrawGrid(0);
-    editor::DrawPreview(0);
-    std::memcpy(frames_[0], platform::video::frameBuffer, frontend::kFramePixels);
-    std::memcpy(frames_[1], frames_[0], frontend::kFramePixels);
+    workspace::RedrawGrid(0);
+    workspace::DrawPreview(0);
+    std::memcpy(frames_[0], platform::video::frameBuffer, host::kFramePixels);
+    std::memcpy(frames_[1], frames_[0], host::kFramePixels);
     change(frames_[1]);
     target_.pixels = reinterpret_cast<uint8_t*>(pixels_.data());
     target_.pitch = kPresentWidth * 4;
@@ -140,21 +140,21 @@ class PresentBench {
 
   // Presents frame 0 or 1 through the DAC as it is now.
   void Present(int frame) {
-    frontend::PresentChanges(*state_, frames_[frame], platform::dac::Entries(), MapXrgb, nullptr, target_,
+    host::PresentChanges(*state_, frames_[frame], platform::dac::Entries(), MapXrgb, nullptr, target_,
                              changed_);
   }
-  const frontend::ChangedRects& changed() const { return changed_; }
+  const host::ChangedRects& changed() const { return changed_; }
 
  private:
   std::vector<uint32_t> pixels_;
-  std::unique_ptr<frontend::PresenterState> state_;
-  uint8_t frames_[2][frontend::kFramePixels];
-  frontend::PixelTarget target_;
-  frontend::ChangedRects changed_;
+  std::unique_ptr<host::PresenterState> state_;
+  uint8_t frames_[2][host::kFramePixels];
+  host::PixelTarget target_;
+  host::ChangedRects changed_;
 };
 
 // Converted target pixels per present, as a check on what was timed.
-int64_t ConvertedPixels(const frontend::ChangedRects& changed) {
+int64_t ConvertedPixels(const host::ChangedRects& changed) {
   int64_t pixels = 0;
   for (int i = 0; i < changed.count; ++i) pixels += int64_t{changed.rects[i].w} * changed.rects[i].h;
   return pixels * kPresentScale * kPresentScale;
@@ -175,7 +175,7 @@ void PresentAlternately(benchmark::State& state, PresentBench& bench) {
 void BM_PresentCursorOnly(benchmark::State& state) {
   static PresentBench bench([](uint8_t* frame) {
     for (int y = 2; y < 11; ++y)
-      for (int x = 2; x < 11; ++x) frame[y * frontend::kFrameWidth + x] ^= 1;
+      for (int x = 2; x < 11; ++x) frame[y * host::kFrameWidth + x] ^= 1;
   });
   PresentAlternately(state, bench);
 }
@@ -184,7 +184,7 @@ BENCHMARK(BM_PresentCursorOnly);
 // Every one of the 64,000 frame pixels a new colour index.
 void BM_PresentEveryPixel(benchmark::State& state) {
   static PresentBench bench([](uint8_t* frame) {
-    for (int i = 0; i < frontend::kFramePixels; ++i) frame[i] ^= 1;
+    for (int i = 0; i < host::kFramePixels; ++i) frame[i] ^= 1;
   });
   PresentAlternately(state, bench);
 }
@@ -215,7 +215,7 @@ BENCHMARK(BM_PresentCyclingColoursShown);
 // with an empty sprite: nothing to convert.
 void BM_PresentCyclingColoursUnseen(benchmark::State& state) {
   static PresentBench bench([](uint8_t* frame) {
-    for (int i = 0; i < frontend::kFramePixels; ++i)
+    for (int i = 0; i < host::kFramePixels; ++i)
       if (frame[i] >= 224 && frame[i] <= 254) frame[i] = 0;
   });
   bench.Present(1);

@@ -13,24 +13,24 @@
 
 #include "platform/dac.h"
 #include "support/fail.h"
-#include "tools/bank_file.h"
-#include "tools/png_import.h"
+#include "commands/bank_file.h"
+#include "commands/png_import.h"
 
 namespace {
 
-tools::Palette6 Vga() {
-  tools::Palette6 p;
+commands::Palette6 Vga() {
+  commands::Palette6 p;
   std::memcpy(p.data(), platform::dac::DefaultPalette(), p.size());
   return p;
 }
 
 // Export then import; the sprites must come back as they were.
-void CheckRoundTrip(const std::vector<uint8_t>& sprites, const tools::SheetLayout& layout, const tools::Palette6& palette) {
+void CheckRoundTrip(const std::vector<uint8_t>& sprites, const commands::SheetLayout& layout, const commands::Palette6& palette) {
   std::string png, error;
-  if (!tools::PngOfSprites(sprites.data(), layout, palette, std::nullopt, png, error))
+  if (!commands::PngOfSprites(sprites.data(), layout, palette, std::nullopt, png, error))
     fuzz::Fail("export of %d sprites failed: %s", layout.sprites, error.c_str());
   std::vector<uint8_t> back;
-  if (!tools::SpritesOfPng(png, tools::ImportRules{&palette}, back, error))
+  if (!commands::SpritesOfPng(png, commands::ImportRules{&palette}, back, error))
     fuzz::Fail("import of the export of %d sprites (columns %d, scale %d) failed: %s", layout.sprites, layout.columns,
                layout.scale, error.c_str());
   if (back != sprites)
@@ -41,27 +41,27 @@ void CheckRoundTrip(const std::vector<uint8_t>& sprites, const tools::SheetLayou
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const tools::Palette6 palette = Vga();
+  static const commands::Palette6 palette = Vga();
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.starts_with("\x89PNG")) {
     for (bool nearest : {false, true}) {
       std::vector<uint8_t> sprites;
       std::string error;
-      if (!tools::SpritesOfPng(bytes, tools::ImportRules{&palette, nearest, 3}, sprites, error)) {
+      if (!commands::SpritesOfPng(bytes, commands::ImportRules{&palette, nearest, 3}, sprites, error)) {
         if (error.empty() || !sprites.empty()) fuzz::Fail("a refused picture gave no reason or left sprites");
         continue;
       }
-      size_t count = sprites.size() / tools::SpriteBytes;
-      if (sprites.size() % tools::SpriteBytes != 0 || count < 1 || count > tools::MaxSprites)
+      size_t count = sprites.size() / commands::SpriteBytes;
+      if (sprites.size() % commands::SpriteBytes != 0 || count < 1 || count > commands::MaxSprites)
         fuzz::Fail("an import gave %zu bytes", sprites.size());
-      CheckRoundTrip(sprites, tools::SheetLayout{static_cast<int>(count), 16, 1}, palette);
+      CheckRoundTrip(sprites, commands::SheetLayout{static_cast<int>(count), 16, 1}, palette);
     }
     return 0;
   }
   if (size < 2) return 0;
-  tools::BankFile bank = tools::BankOfBytes(data + 2, size - 2);
-  int columns = 1 + data[0] % tools::MaxSprites;
+  commands::BankFile bank = commands::BankOfBytes(data + 2, size - 2);
+  int columns = 1 + data[0] % commands::MaxSprites;
   int scale = 1 + data[1] % 3;
-  CheckRoundTrip(bank.bytes, tools::SheetLayout{bank.sprites, columns, scale}, palette);
+  CheckRoundTrip(bank.bytes, commands::SheetLayout{bank.sprites, columns, scale}, palette);
   return 0;
 }

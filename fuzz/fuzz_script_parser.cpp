@@ -8,14 +8,14 @@
 #include <sstream>
 #include <string>
 
-#include "frontend/script.h"
+#include "script/script.h"
 #include "platform/pc_keys.h"
 #include "support/checked_run.h"
 #include "support/fail.h"
 
 namespace {
 
-using frontend::ScriptStep;
+using script::ScriptStep;
 using Kind = ScriptStep::Kind;
 
 constexpr int kMaxIdle = 300;
@@ -60,10 +60,10 @@ void CheckStep(const ScriptStep& step, size_t i) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
-  frontend::Script script;
-  frontend::ScriptError error;
+  script::Script script;
+  script::ScriptError error;
   std::istringstream in(text);
-  if (!frontend::ParseScript(in, script, error)) {
+  if (!script::ParseScript(in, script, error)) {
     int lines = CountLines(text);
     if (error.line < 1 || error.line > lines)
       fuzz::Fail("the parser blames line %d of a text of %d lines", error.line, lines);
@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (size_t i = 0; i < script.steps.size(); ++i) CheckStep(script.steps[i], i);
 
-  frontend::Script bounded;
+  script::Script bounded;
   bool shot = false;
   for (ScriptStep step : script.steps) {
     if (bounded.steps.size() == kMaxSteps) break;

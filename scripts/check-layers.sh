@@ -12,7 +12,8 @@ LAYERS=(
   "control"
   "app"
   "png"
-  "frontend tools"
+  "host"
+  "window web script commands"
 )
 # Files directly in src/ (main.cpp, version.h) stand outside the layers:
 # main.cpp may use everything, and version.h, which includes nothing, may be

@@ -6,23 +6,23 @@
 #include <iostream>
 
 #include "app/program.h"
-#include "frontend/script.h"
-#include "frontend/window.h"
+#include "script/script.h"
+#include "window/window.h"
 #include "platform/pc_keys.h"
 #include "platform/runtime.h"
-#include "tools/command_line.h"
+#include "commands/command_line.h"
 #include "version.h"
 
 namespace {
 
 int RunScript(const std::string& path, const app::RunOptions& run) {
-  frontend::Script script;
+  script::Script script;
   std::string message;
-  if (!frontend::LoadScript(path, script, message)) {
+  if (!script::LoadScript(path, script, message)) {
     std::cerr << "sprite16: " << message << "\n";
-    return tools::UsageError;
+    return commands::UsageError;
   }
-  frontend::ScriptHost host(std::move(script));
+  script::ScriptHost host(std::move(script));
   app::ResetMachine();
   return app::RunProgram(host, run);
 }
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                "share/doc/sprite16/).",
                "sprite16"};
   cli.set_version_flag("--version", std::string("sprite16 ") + SPRITE16_VERSION);
-  frontend::WindowOptions window;
+  window::WindowOptions window;
   app::RunOptions run;
   bool headless = false;
   std::string scriptPath;
@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
   cli.add_option("--heap-limit", heapLimit, "Limit the program's heap to BYTES (to try running out of memory)")
       ->check(CLI::Range(size_t{0}, size_t{1} << 40));
   cli.add_option("BANK.dat", run.bankFile, "A bank to start with, loaded as Alt+L loads it");
-  tools::ToolCommands commands(cli);
-  cli.footer(tools::ToolCommands::Usage() + "\n" + frontend::ScriptHelp() + "\nKey names:\n" +
+  commands::ToolCommands commands(cli);
+  cli.footer(commands::ToolCommands::Usage() + "\n" + script::ScriptHelp() + "\nKey names:\n" +
              std::string(platform::AllKeyNamesHelp()) + "\n" + kExitCodesHelp);
 
   try {
@@ -79,21 +79,21 @@ int main(int argc, char** argv) {
     for (const CLI::App* command : cli.get_subcommands())
       if (command->parsed()) help = "sprite16 " + command->get_name() + " --help";
     std::cerr << "sprite16: " << e.what() << "\nTry '" << help << "'.\n";
-    return tools::UsageError;
+    return commands::UsageError;
   }
   // The tools never reach the editor or its window.
   if (std::optional<int> code = commands.Run()) return *code;
   if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
   if (headless != !scriptPath.empty()) {
     std::cerr << "sprite16: --headless and --script go together\nTry 'sprite16 --help'.\n";
-    return tools::UsageError;
+    return commands::UsageError;
   }
   std::error_code ignored;
   if (!run.bankFile.empty() && !std::filesystem::is_regular_file(run.bankFile, ignored)) {
     std::cerr << "sprite16: " << run.bankFile << ": no such bank file\nTry 'sprite16 --help'.\n";
-    return tools::UsageError;
+    return commands::UsageError;
   }
   platform::runtime::InstallSignalHandlers();
   if (headless) return RunScript(scriptPath, run);
-  return frontend::RunInWindow(window, run);
+  return window::RunInWindow(window, run);
 }

@@ -1,5 +1,5 @@
-// sprite16 in a browser page: the page (src/frontend/web/) starts it once
+// sprite16 in a browser page: the page (src/web/) starts it once
 // the editor's folder is loaded from the browser's storage.
-#include "frontend/web.h"
+#include "web/web.h"
 
-int main() { return frontend::RunInPage(frontend::PageOptions{}, app::RunOptions{}); }
+int main() { return web::RunInPage(web::PageOptions{}, app::RunOptions{}); }

@@ -36,8 +36,8 @@ EditorStart NumberedBank(uint8_t lastSlot, uint8_t current) {
   return start;
 }
 
-uint8_t LastSlot() { return sprites::SpriteBank.lastSlot; }
-uint8_t Current() { return editor::EditorState.currentSprite; }
+uint8_t LastSlot() { return workspace::SpriteBank.lastSlot; }
+uint8_t Current() { return workspace::EditorState.currentSprite; }
 int Beeps(const EditorRun& run) { return static_cast<int>(std::count(run.result.stdoutText.begin(), run.result.stdoutText.end(), '\a')); }
 
 void ExpectScreenShows(const SpritePixels& sprite) {

@@ -27,9 +27,9 @@ TEST_P(BankStatusTest, FollowsTheEditsLoadsAndSaves) {
   dir.WriteFile("old.dat", std::string(512, '\x07'));
   const StatusCase& c = GetParam();
   RunScript(std::string("key enter\n") + c.script);
-  EXPECT_EQ(editor::BankStatus.changed, c.changed);
-  EXPECT_EQ(editor::BankStatus.fileName, c.fileName);
-  EXPECT_EQ(editor::BankDiffersFromStored(), c.changed);
+  EXPECT_EQ(workspace::BankStatus.changed, c.changed);
+  EXPECT_EQ(workspace::BankStatus.fileName, c.fileName);
+  EXPECT_EQ(workspace::BankDiffersFromStored(), c.changed);
 }
 
 // Insert plots colour 15; Alt+U Y undoes it; Alt+A Y appends an empty slot.

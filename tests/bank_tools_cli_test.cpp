@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "frontend/png_shot.h"
+#include "script/png_shot.h"
 #include "platform/dac.h"
 #include "support/binary_test.h"
 #include "support/file_checks.h"
 #include "support/png_files.h"
-#include "tools/colour_match.h"
-#include "tools/palette_files.h"
+#include "commands/colour_match.h"
+#include "commands/palette_files.h"
 #include "workspace/bank.h"
 
 namespace {
@@ -63,7 +63,7 @@ class BankTools : public BinaryTest {
 
   void ReadSheet(const std::string& name, std::string& pixels, std::string& palette, int& width, int& height) {
     std::string error;
-    ASSERT_TRUE(frontend::ReadIndexedPng(dir_.path() + "/" + name, pixels, palette, width, height, error)) << error;
+    ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/" + name, pixels, palette, width, height, error)) << error;
   }
 };
 
@@ -197,7 +197,7 @@ TEST_F(BankTools, ATrueColourPngMustUseThePaletteUnlessNearestIsAsked) {
   ExpectRefused({"import", "rgb.png", "-o", "rgb.dat", "--transparent", "7"}, "pixel (5, 9) is #123456");
   ExpectDone({"import", "rgb.png", "-o", "rgb.dat", "--transparent", "7", "--nearest"});
   int target[3];
-  for (int k = 0; k < 3; ++k) target[k] = tools::Nearest6BitStep(foreign[k]);
+  for (int k = 0; k < 3; ++k) target[k] = commands::Nearest6BitStep(foreign[k]);
   int best = 0, bestDistance = 1000;
   for (int i = 0; i < 256; ++i) {
     int d = std::abs(Vga()[3 * i] - target[0]) + std::abs(Vga()[3 * i + 1] - target[1]) + std::abs(Vga()[3 * i + 2] - target[2]);
@@ -479,7 +479,7 @@ TEST(EditorWithABank, TheLoadsMessageComesBeforeTheAboutBox) {
   EXPECT_TRUE(ShowsOneLineBox("READ ERROR - OUT OF MEMORY."));
   RunScript("key enter\nkey enter\n", options);
   EXPECT_TRUE(BankBytes(0, 65'024) == bank.substr(0, 65'024));
-  EXPECT_EQ(sprites::SpriteBank.lastSlot, 253);
+  EXPECT_EQ(workspace::SpriteBank.lastSlot, 253);
 }
 
 }  // namespace

@@ -12,16 +12,16 @@
 #include "platform/dac.h"
 #include "support/png_files.h"
 #include "support/script_run.h"
-#include "tools/bank_file.h"
-#include "tools/colour_match.h"
-#include "tools/palette_files.h"
-#include "tools/png_codec.h"
-#include "tools/sprite_sheet.h"
-#include "tools/tool_output.h"
+#include "commands/bank_file.h"
+#include "commands/colour_match.h"
+#include "commands/palette_files.h"
+#include "commands/png_codec.h"
+#include "commands/sprite_sheet.h"
+#include "commands/tool_output.h"
 
 namespace {
 
-using namespace tools;
+using namespace commands;
 using platform::dac::Expand6To8;
 
 Palette6 RandomPalette(uint32_t seed) {
@@ -127,16 +127,16 @@ TEST(WholeFiles, AFileLongerThanTheLimitIsRefusedUnreadOneAtTheLimitIsRead) {
   dir.WriteFile("huge.png", "");
   std::filesystem::resize_file(dir.path() + "/huge.png", uint64_t{1} << 30);
   std::string contents, error;
-  EXPECT_FALSE(tools::ReadWholeFile(dir.path() + "/huge.png", limit, contents, error));
+  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/huge.png", limit, contents, error));
   EXPECT_EQ(error, "the file is 1073741824 bytes, more than the 1048576 read here");
   EXPECT_LT(contents.capacity(), limit) << "read before it was refused";
 
   std::string full(limit, '\x5a');
   dir.WriteFile("full.png", full);
-  EXPECT_TRUE(tools::ReadWholeFile(dir.path() + "/full.png", limit, contents, error)) << error;
+  EXPECT_TRUE(commands::ReadWholeFile(dir.path() + "/full.png", limit, contents, error)) << error;
   EXPECT_TRUE(contents == full);
   dir.WriteFile("over.png", full + "x");
-  EXPECT_FALSE(tools::ReadWholeFile(dir.path() + "/over.png", limit, contents, error));
+  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/over.png", limit, contents, error));
   EXPECT_EQ(error, "the file is 1048577 bytes, more than the 1048576 read here");
 }
 
@@ -144,18 +144,18 @@ TEST(WholeFiles, ANewFileIsNeverWrittenOverOneOfThatName) {
   testing_support::ScratchDirectory dir;
   bool taken = true;
   std::string error;
-  EXPECT_TRUE(tools::WriteNewWholeFile(dir.path() + "/new.dat", "fresh", taken, error)) << error;
+  EXPECT_TRUE(commands::WriteNewWholeFile(dir.path() + "/new.dat", "fresh", taken, error)) << error;
   EXPECT_FALSE(taken);
   EXPECT_EQ(dir.ReadFile("new.dat"), "fresh");
   // The name taken between a check and the write: the file stays as it is.
-  EXPECT_FALSE(tools::WriteNewWholeFile(dir.path() + "/new.dat", "other", taken, error));
+  EXPECT_FALSE(commands::WriteNewWholeFile(dir.path() + "/new.dat", "other", taken, error));
   EXPECT_TRUE(taken);
   EXPECT_EQ(dir.ReadFile("new.dat"), "fresh");
   std::filesystem::create_symlink("nowhere.dat", dir.path() + "/link.dat");
-  EXPECT_FALSE(tools::WriteNewWholeFile(dir.path() + "/link.dat", "other", taken, error));
+  EXPECT_FALSE(commands::WriteNewWholeFile(dir.path() + "/link.dat", "other", taken, error));
   EXPECT_TRUE(taken);
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/nowhere.dat"));
-  EXPECT_FALSE(tools::WriteNewWholeFile(dir.path() + "/no/such/dir/x.dat", "other", taken, error));
+  EXPECT_FALSE(commands::WriteNewWholeFile(dir.path() + "/no/such/dir/x.dat", "other", taken, error));
   EXPECT_FALSE(taken);
   EXPECT_EQ(error, "cannot write " + dir.path() + "/no/such/dir/x.dat");
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-using editor::EditorState;
+using workspace::EditorState;
 using pickers::Clipboard;
 using testing_support::BlockIs;
 using testing_support::FillWithPattern;
@@ -31,8 +31,8 @@ uint8_t* ClipSlot(int i) { return Clipboard.slots + i * 256; }
 // Clipboard slot i gets pattern 100 + i, bank slot s pattern s.
 void FillClipboardAndBank(uint8_t lastSlot) {
   for (int i = 0; i < 16; ++i) FillWithPattern(ClipSlot(i), 100 + i);
-  for (int s = 0; s <= lastSlot; ++s) FillWithPattern(sprites::Slot(s), s);
-  sprites::SpriteBank.lastSlot = lastSlot;
+  for (int s = 0; s <= lastSlot; ++s) FillWithPattern(workspace::Slot(s), s);
+  workspace::SpriteBank.lastSlot = lastSlot;
 }
 
 std::vector<uint8_t> Pattern(int n) {
@@ -124,11 +124,11 @@ TEST(Clipboard, CopyThenMoveCarriesASpriteToAnotherSlot) {
         EditorState.currentSprite = 3;
       });
   EXPECT_EQ(EditorState.currentSprite, 8);
-  EXPECT_EQ(Bytes(sprites::Slot(8)), Pattern(3));
+  EXPECT_EQ(Bytes(workspace::Slot(8)), Pattern(3));
   EXPECT_EQ(Bytes(ClipSlot(6)), Pattern(3)) << "the move emptied the clipboard slot";
-  EXPECT_EQ(Bytes(sprites::Slot(3)), Pattern(3));
-  EXPECT_EQ(Bytes(sprites::UndoBuffer), Pattern(8)) << "no undo copy of the sprite the move replaced";
-  EXPECT_TRUE(GridAndPreviewShow(sprites::Slot(8)));
+  EXPECT_EQ(Bytes(workspace::Slot(3)), Pattern(3));
+  EXPECT_EQ(Bytes(workspace::UndoBuffer), Pattern(8)) << "no undo copy of the sprite the move replaced";
+  EXPECT_TRUE(GridAndPreviewShow(workspace::Slot(8)));
   for (int i = 0; i < 16; ++i) {
     if (i == 6) continue;
     EXPECT_EQ(Bytes(ClipSlot(i)), Pattern(100 + i)) << "clipboard slot " << i;
@@ -145,10 +145,10 @@ void FillAfterStart() {
 
 TEST(Clipboard, DeclinedMoveChangesNothingButRedraws) {
   RunScriptAfterStart("key enter\nkey alt+v\nkey n\nidle 2\n", FillAfterStart);
-  EXPECT_EQ(Bytes(sprites::Slot(2)), Pattern(2));
+  EXPECT_EQ(Bytes(workspace::Slot(2)), Pattern(2));
   EXPECT_EQ(Bytes(ClipSlot(9)), Pattern(109));
-  EXPECT_EQ(Bytes(sprites::UndoBuffer), std::vector<uint8_t>(256, 0));
-  EXPECT_TRUE(GridAndPreviewShow(sprites::Slot(2)));
+  EXPECT_EQ(Bytes(workspace::UndoBuffer), std::vector<uint8_t>(256, 0));
+  EXPECT_TRUE(GridAndPreviewShow(workspace::Slot(2)));
 }
 
 TEST(Clipboard, DeclinedCopyChangesNothingAndDrawsNothing) {

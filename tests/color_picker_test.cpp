@@ -16,7 +16,7 @@
 
 namespace {
 
-using editor::EditorState;
+using workspace::EditorState;
 using testing_support::RunScript;
 using testing_support::RunScriptAfterStart;
 using testing_support::ScreenAt;
@@ -106,7 +106,7 @@ TEST(ColorPicker, SpaceTakesColour255AndFramesTheLastCellOpenOnTheRight) {
   auto putColour255UnderTheCursor = [] {
     EditorState.cursorX = 3;
     EditorState.cursorY = 4;
-    sprites::Pixel(0, 3, 4) = 255;
+    workspace::Pixel(0, 3, 4) = 255;
   };
   RunScriptAfterStart("key enter\nhold rshift\nkey space\n", putColour255UnderTheCursor);
   EXPECT_EQ(EditorState.currentColor, 255);

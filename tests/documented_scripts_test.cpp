@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/script.h"
+#include "script/script.h"
 #include "support/script_run.h"
 
 namespace {
@@ -93,9 +93,9 @@ TEST(DocumentedScripts, EveryScriptShownRunsToItsEnd) {
     std::string text;
     for (const std::string& line : script.lines) text += line + "\n";
     std::istringstream in(text);
-    frontend::Script parsed;
-    frontend::ScriptError error;
-    ASSERT_TRUE(frontend::ParseScript(in, parsed, error))
+    script::Script parsed;
+    script::ScriptError error;
+    ASSERT_TRUE(script::ParseScript(in, parsed, error))
         << "line " << error.line << " of the block: " << error.message;
     testing_support::ScratchDirectory dir;
     int code = testing_support::RunScript(text).exitCode;

@@ -12,7 +12,7 @@
 #include "app/program.h"
 #include "control/editor.h"
 #include "control/key_map.h"
-#include "frontend/png_shot.h"
+#include "script/png_shot.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
@@ -35,8 +35,8 @@ namespace {
 namespace video = platform::video;
 namespace bios = platform::bios;
 namespace heap = platform::heap;
-using editor::EditorState;
-using sprites::SpriteBank;
+using workspace::EditorState;
+using workspace::SpriteBank;
 using testing_support::RunScript;
 using testing_support::RunScriptAfterStart;
 using testing_support::ScratchDirectory;
@@ -45,8 +45,8 @@ using testing_support::ScreenAt;
 using Bytes = std::vector<uint8_t>;
 
 Bytes FrameCopy() { return {video::frameBuffer, video::frameBuffer + video::kFrameBytes}; }
-Bytes SpriteCopy(int s) { return {sprites::Slot(s), sprites::Slot(s) + 256}; }
-Bytes UndoCopy() { return {sprites::UndoBuffer, sprites::UndoBuffer + 256}; }
+Bytes SpriteCopy(int s) { return {workspace::Slot(s), workspace::Slot(s) + 256}; }
+Bytes UndoCopy() { return {workspace::UndoBuffer, workspace::UndoBuffer + 256}; }
 Bytes TextCopy() { return {video::textScreen, video::textScreen + video::kTextBytes}; }
 
 void FillTextScreen() {
@@ -85,10 +85,10 @@ TEST_F(EditorRunTest, StartUpGivesTheStateItsValuesAndZeroedBlocks) {
     EXPECT_EQ(pickers::Clipboard.clipIndex, 0);
     EXPECT_EQ(video::GetMode(), 19);
     EXPECT_TRUE(screen::FontLoaded);
-    for (int i = 0; i < sprites::SlotsBytes; ++i) ASSERT_EQ(SpriteBank.slots[i], 0);
+    for (int i = 0; i < workspace::SlotsBytes; ++i) ASSERT_EQ(SpriteBank.slots[i], 0);
     for (int i = 0; i < pickers::ClipboardBytes; ++i) ASSERT_EQ(pickers::Clipboard.slots[i], 0);
     EXPECT_EQ(UndoCopy(), Bytes(256, 0));
-    EXPECT_EQ(0, std::memcmp(editor::PaletteCopy, platform::dac::Entries(), 768));
+    EXPECT_EQ(0, std::memcmp(workspace::PaletteCopy, platform::dac::Entries(), 768));
     // The five blocks, the saved text screen, the font and the about box.
     EXPECT_EQ(heap::BytesInUse(), 70'400u + 4'000 + 9'216 + 201 * 100 + 6 + sizeof(screen::PopupNode));
   });
@@ -101,7 +101,7 @@ TEST_F(EditorRunTest, PaletteCopyHoldsThePaletteFileAndDoesNotCycle) {
   dir_.WriteFile("mervos.pal", pal);
   auto result = RunScript("key enter\nidle 600\n");
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(0, std::memcmp(editor::PaletteCopy, pal.data(), 768));
+  EXPECT_EQ(0, std::memcmp(workspace::PaletteCopy, pal.data(), 768));
   EXPECT_NE(0, std::memcmp(platform::dac::Entries(), pal.data(), 768)) << "the display has cycled";
 }
 
@@ -119,7 +119,7 @@ TEST_F(EditorRunTest, StartUpClearsTheShiftFlags) {
     bios::PressKey(platform::PcKey::CapsLock);
   });
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(sprites::Pixel(0, 0, 0), 15);
+  EXPECT_EQ(workspace::Pixel(0, 0, 0), 15);
   EXPECT_EQ(UndoCopy(), Bytes(256, 0)) << "one plot only";
   EXPECT_EQ(bios::PeekShiftFlags(), platform::kInsertBit) << "only the Insert key's own toggle";
 }
@@ -162,10 +162,10 @@ TEST_F(EditorRunTest, InsertPlotsTheCurrentColourIntoSpriteCellAndPreview) {
     EditorState.cursorX = 3;
     EditorState.cursorY = 4;
     EditorState.currentColor = 200;
-    sprites::Pixel(0, 9, 9) = 5;
+    workspace::Pixel(0, 9, 9) = 5;
   });
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(sprites::Pixel(0, 3, 4), 200);
+  EXPECT_EQ(workspace::Pixel(0, 3, 4), 200);
   EXPECT_EQ(ScreenAt(301 + 3, 1 + 4), 200) << "the preview";
   EXPECT_EQ(ScreenAt(12 * 3 + 1, 12 * 4 + 1), 200) << "the cell's rim";
   EXPECT_EQ(ScreenAt(301 + 9, 1 + 9), 5) << "the preview shows the whole sprite";
@@ -202,8 +202,8 @@ TEST_F(EditorRunTest, LeftShiftWithAnUnmappedKeyPlotsTwice) {
   });
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(EditorState.keyCode, 0);
-  EXPECT_EQ(sprites::Pixel(0, 4, 4), 33);
-  EXPECT_EQ(sprites::UndoBuffer[4 * 16 + 4], 33) << "the second plot saved the first one's result";
+  EXPECT_EQ(workspace::Pixel(0, 4, 4), 33);
+  EXPECT_EQ(workspace::UndoBuffer[4 * 16 + 4], 33) << "the second plot saved the first one's result";
   EXPECT_EQ(EditorState.currentColor, 33);
 }
 
@@ -218,7 +218,7 @@ TEST_F(EditorRunTest, SpaceOverAPixelOfColour255MakesItCurrent) {
   auto result = RunScriptAfterStart("key enter\nkey space\n", [] {
     EditorState.cursorX = 3;
     EditorState.cursorY = 4;
-    sprites::Pixel(0, 3, 4) = 255;
+    workspace::Pixel(0, 3, 4) = 255;
   });
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(EditorState.currentColor, 255);
@@ -233,7 +233,7 @@ TEST_F(EditorRunTest, RedrawKeysRepaintTheGridAndChangeNothingElse) {
       EditorState.cursorY = 3;
       // A pixel the grid does not show yet, and a cell whose picture is
       // spoilt; both away from the about box, which puts back what it hid.
-      sprites::Pixel(0, 2, 14) = 9;
+      workspace::Pixel(0, 2, 14) = 9;
       screen::DrawColor = 99;
       screen::FillRect(13, 157, 11, 11);
     });
@@ -252,11 +252,11 @@ TEST_F(EditorRunTest, RedrawKeysRepaintTheGridAndChangeNothingElse) {
 TEST_F(EditorRunTest, TheUndoCopyOfASecondInsertHoldsTheFirstColour) {
   // Insert in colour 15, pick colour 9 from the next pixel, Insert again.
   auto result = RunScriptAfterStart("key enter\nkey ins\nkey right\nkey space\nkey left\nkey ins\nidle 2\n",
-                                    [] { sprites::Pixel(0, 1, 0) = 9; });
+                                    [] { workspace::Pixel(0, 1, 0) = 9; });
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(sprites::Pixel(0, 0, 0), 9);
-  EXPECT_EQ(sprites::UndoBuffer[0], 15);
-  EXPECT_EQ(sprites::UndoBuffer[1], 9);
+  EXPECT_EQ(workspace::Pixel(0, 0, 0), 9);
+  EXPECT_EQ(workspace::UndoBuffer[0], 15);
+  EXPECT_EQ(workspace::UndoBuffer[1], 9);
 }
 
 TEST_F(EditorRunTest, F2ShowsTheAboutBoxAgainAndAnyKeyClosesIt) {
@@ -264,7 +264,7 @@ TEST_F(EditorRunTest, F2ShowsTheAboutBoxAgainAndAnyKeyClosesIt) {
   EXPECT_EQ(result.exitCode, 0);
   std::string pixels, palette, error;
   int w = 0, h = 0;
-  ASSERT_TRUE(frontend::ReadIndexedPng(dir_.path() + "/about.png", pixels, palette, w, h, error)) << error;
+  ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/about.png", pixels, palette, w, h, error)) << error;
   EXPECT_EQ(static_cast<uint8_t>(pixels[50 * 320 + 60]), 40);
   EXPECT_EQ(static_cast<uint8_t>(pixels[149 * 320 + 260]), 45);
   EXPECT_EQ(FrameCopy(), testing_support::StartScreen());
@@ -275,10 +275,10 @@ TEST_F(EditorRunTest, F2ShowsTheAboutBoxAgainAndAnyKeyClosesIt) {
 TEST(TickAnimation, BlinkColourAndCycleCounterRates) {
   app::ResetMachine();
   platform::video::SetMode(platform::video::kModeGraphics);
-  EditorState.blinkColor = editor::FirstBlinkColor;
+  EditorState.blinkColor = workspace::FirstBlinkColor;
   for (int call = 1; call <= 101 * 16 + 300; ++call) {
     uint32_t generation = platform::dac::Generation();
-    editor::TickAnimation();
+    workspace::TickAnimation();
     ASSERT_EQ(EditorState.blinkColor, 64 + (call / 101) % 16) << "call " << call;
     ASSERT_EQ(EditorState.cycleCounter, call % 256) << "call " << call;
     bool rotated = platform::dac::Generation() != generation;
@@ -293,9 +293,9 @@ class KeyMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app::ResetMachine();
-    editor::StartEditor();
-    for (int i = 0; i < 256; ++i) sprites::Slot(0)[i] = static_cast<uint8_t>(i * 3);
-    editor::RedrawGridThenPreview();
+    control::StartEditor();
+    for (int i = 0; i < 256; ++i) workspace::Slot(0)[i] = static_cast<uint8_t>(i * 3);
+    workspace::RedrawGridThenPreview();
     EditorState.cursorX = 6;
     EditorState.cursorY = 7;
     EditorState.currentColor = 21;
@@ -320,19 +320,19 @@ TEST_F(KeyMapTest, CodesOutsideTheMapDoNothing) {
   // Alt with B, G, H, J, K, M, P, T and Y.
   for (int scan : {48, 34, 35, 36, 37, 50, 25, 20, 21}) codes.push_back(static_cast<keyboard::KeyCode>(2048 + scan));
 
-  Bytes frame = FrameCopy(), slots(SpriteBank.slots, SpriteBank.slots + sprites::SlotsBytes), undo = UndoCopy();
+  Bytes frame = FrameCopy(), slots(SpriteBank.slots, SpriteBank.slots + workspace::SlotsBytes), undo = UndoCopy();
   size_t heapInUse = heap::BytesInUse();
   for (keyboard::KeyCode code : codes) {
     SCOPED_TRACE("key code " + std::to_string(code));
     auto state = EditorState;
     // With no front end, a command that waited for a key would end the run.
-    EXPECT_NO_THROW(editor::DispatchCommand(code));
+    EXPECT_NO_THROW(control::DispatchCommand(code));
     EXPECT_EQ(EditorState.cursorX, state.cursorX);
     EXPECT_EQ(EditorState.cursorY, state.cursorY);
     EXPECT_EQ(EditorState.currentColor, state.currentColor);
     EXPECT_EQ(EditorState.currentSprite, state.currentSprite);
     EXPECT_EQ(SpriteBank.lastSlot, 0);
-    EXPECT_EQ(Bytes(SpriteBank.slots, SpriteBank.slots + sprites::SlotsBytes), slots);
+    EXPECT_EQ(Bytes(SpriteBank.slots, SpriteBank.slots + workspace::SlotsBytes), slots);
     EXPECT_EQ(UndoCopy(), undo);
     EXPECT_EQ(FrameCopy(), frame);
     EXPECT_EQ(heap::BytesInUse(), heapInUse);
@@ -352,7 +352,7 @@ TEST_F(KeyMapTest, ColourStepsWrapWithinZeroTo254) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + " with " + std::to_string(c.code));
     EditorState.currentColor = static_cast<uint8_t>(c.from);
-    editor::DispatchCommand(c.code);
+    control::DispatchCommand(c.code);
     EXPECT_EQ(EditorState.currentColor, c.to);
   }
 }
@@ -364,12 +364,12 @@ TEST_F(KeyMapTest, CursorKeysActAlikeWithAndWithoutLeftShift) {
     SCOPED_TRACE(plain);
     EditorState.cursorX = 6;
     EditorState.cursorY = 7;
-    editor::DispatchCommand(plain);
+    control::DispatchCommand(plain);
     int x = EditorState.cursorX, y = EditorState.cursorY;
     EXPECT_TRUE(x != 6 || y != 7) << "the key moved nothing";
     EditorState.cursorX = 6;
     EditorState.cursorY = 7;
-    editor::DispatchCommand(shifted);
+    control::DispatchCommand(shifted);
     EXPECT_EQ(EditorState.cursorX, x);
     EXPECT_EQ(EditorState.cursorY, y);
   }
@@ -403,7 +403,7 @@ TEST_F(EditorRunTest, EscAltQAndAltXAskTheExitQuestionAndYEndsWithCode1) {
     // covers columns 52 .. 269 and rows 90 .. 102.
     std::string pixels, palette, error;
     int w = 0, h = 0;
-    ASSERT_TRUE(frontend::ReadIndexedPng(dir_.path() + "/question.png", pixels, palette, w, h, error)) << error;
+    ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/question.png", pixels, palette, w, h, error)) << error;
     auto at = [&](int x, int y) { return static_cast<uint8_t>(pixels[y * 320 + x]); };
     EXPECT_EQ(at(52, 90), 40);
     EXPECT_EQ(at(268, 90), 40);
@@ -446,20 +446,20 @@ TEST_F(EditorRunTest, ADeclinedExitChangesNothing) {
     auto result = RunScriptAfterStart(std::string("key enter\nidle 2\nshot before.png\nkey esc\nkey ") + answer +
                                           "\nidle 1\nshot after.png\n",
                                       [] {
-                                        sprites::Pixel(0, 0, 0) = 7;
-                                        sprites::Pixel(0, 8, 8) = 9;
-                                        editor::RedrawGridThenPreview();
+                                        workspace::Pixel(0, 0, 0) = 7;
+                                        workspace::Pixel(0, 8, 8) = 9;
+                                        workspace::RedrawGridThenPreview();
                                       });
     EXPECT_EQ(result.exitCode, 0);
     std::string before, after, palette, error;
     int w = 0, h = 0;
-    ASSERT_TRUE(frontend::ReadIndexedPng(dir_.path() + "/before.png", before, palette, w, h, error)) << error;
-    ASSERT_TRUE(frontend::ReadIndexedPng(dir_.path() + "/after.png", after, palette, w, h, error)) << error;
+    ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/before.png", before, palette, w, h, error)) << error;
+    ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/after.png", after, palette, w, h, error)) << error;
     EXPECT_TRUE(before == after) << "the screen after the question differs";
     EXPECT_EQ(EditorState.cursorX, 0);
     EXPECT_EQ(EditorState.currentColor, 15);
-    EXPECT_EQ(sprites::Pixel(0, 8, 8), 9);
-    EXPECT_EQ(sprites::Pixel(0, 0, 0), 7);
+    EXPECT_EQ(workspace::Pixel(0, 8, 8), 9);
+    EXPECT_EQ(workspace::Pixel(0, 0, 0), 7);
     EXPECT_EQ(video::GetMode(), 3) << "the end of the script restored the text screen";
   }
 }

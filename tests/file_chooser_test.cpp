@@ -156,7 +156,7 @@ TEST(ChooseFile, LongNamesAreDrawnShortAndPickedWhole) {
   EXPECT_EQ(ListRows(0), ExpectedRows({longName, "b.dat"}, 0, 2));
   EXPECT_TRUE(ListBackgroundIsPlain());
   RunScript("key enter\nkey alt+l\nkey enter\nkey y\n");
-  EXPECT_EQ(sprites::SpriteBank.lastSlot, 1);
+  EXPECT_EQ(workspace::SpriteBank.lastSlot, 1);
   EXPECT_EQ(BankBytes(0, 512), std::string(512, '\x21'));
 }
 
@@ -184,7 +184,7 @@ TEST(ChooseFile, EscLoadsNothingAndLeavesTheScreenAsItWas) {
   std::vector<uint8_t> editing(video::frameBuffer, video::frameBuffer + video::kFrameBytes);
   RunScript("key enter\nkey alt+l\n" + Presses("down", 15) + "key esc\n");
   EXPECT_TRUE(std::equal(editing.begin(), editing.end(), video::frameBuffer));
-  EXPECT_EQ(sprites::SpriteBank.lastSlot, 0);
+  EXPECT_EQ(workspace::SpriteBank.lastSlot, 0);
   EXPECT_EQ(BankBytes(0, 256), std::string(256, '\0'));
 }
 

@@ -1,4 +1,4 @@
-#include "frontend/frame_presenter.h"
+#include "host/frame_presenter.h"
 
 #include <gtest/gtest.h>
 
@@ -7,17 +7,17 @@
 #include <random>
 #include <vector>
 
-#include "frontend/png_shot.h"
+#include "script/png_shot.h"
 #include "platform/dac.h"
 
 namespace {
 
-using frontend::ChangedRects;
-using frontend::FrameRect;
-using frontend::kFrameHeight;
-using frontend::kFrameWidth;
-using frontend::PixelTarget;
-using frontend::PresenterState;
+using host::ChangedRects;
+using host::FrameRect;
+using host::kFrameHeight;
+using host::kFrameWidth;
+using host::PixelTarget;
+using host::PresenterState;
 
 constexpr uint32_t kSentinel = 0xA5A5A5A5;
 
@@ -54,15 +54,15 @@ class PresenterTest : public ::testing::Test {
     target.scale = scale;
     target.originX = (width - kFrameWidth * scale) / 2;
     target.originY = (height - kFrameHeight * scale) / 2;
-    frontend::InvalidatePresenter(*state);
+    host::InvalidatePresenter(*state);
   }
 
   uint8_t& At(int x, int y) { return frame[y * kFrameWidth + x]; }
 
   void Present() {
-    frontend::PresentChanges(*state, frame, palette, MapColor, &bytesPerPixel, target, changed);
+    host::PresentChanges(*state, frame, palette, MapColor, &bytesPerPixel, target, changed);
   }
-  bool ShowsChanges() const { return frontend::ShowsChanges(*state, frame, palette); }
+  bool ShowsChanges() const { return host::ShowsChanges(*state, frame, palette); }
 
   uint32_t TargetPixel(int x, int y) const {
     const uint8_t* p = buffer.data() + static_cast<size_t>(y) * target.pitch + static_cast<size_t>(x) * bytesPerPixel;
@@ -118,7 +118,7 @@ class PresenterTest : public ::testing::Test {
   }
 
   std::unique_ptr<PresenterState> state = std::make_unique<PresenterState>();
-  uint8_t frame[frontend::kFramePixels];
+  uint8_t frame[host::kFramePixels];
   uint8_t palette[768];
   std::vector<uint8_t> buffer;
   int bytesPerPixel = 4;
@@ -216,7 +216,7 @@ TEST_F(PresenterTest, ChangesAllOverFitIntoFewRectanglesThatCoverThemAll) {
   for (int y = 0; y < kFrameHeight; y += 3) At(y % 2 == 0 ? 3 : 310, y) ^= 0xFF;
   Present();
   EXPECT_GT(changed.count, 0);
-  EXPECT_LE(changed.count, frontend::kMaxChangedRects);
+  EXPECT_LE(changed.count, host::kMaxChangedRects);
   for (int y = 0; y < kFrameHeight; y += 3) {
     int x = y % 2 == 0 ? 3 : 310;
     EXPECT_TRUE(InChangedRect(x, y)) << "(" << x << ", " << y << ") is in no rectangle";
@@ -286,7 +286,7 @@ TEST_F(PresenterTest, ShowsChangesForeseesEveryPresentThatConvertsSomething) {
   for (int step = 0; step < 200; ++step) {
     switch (random() % 4) {
       case 0: break;
-      case 1: frame[random() % frontend::kFramePixels] = static_cast<uint8_t>(random()); break;
+      case 1: frame[random() % host::kFramePixels] = static_cast<uint8_t>(random()); break;
       case 2: palette[random() % 384] ^= 1; break;          // a colour that shows
       default: palette[384 + random() % 384] ^= 1; break;  // most likely one that does not
     }
@@ -310,7 +310,7 @@ TEST(FitFrameTest, TheLargestWholeScaleCentred) {
       {300, 190, 1, -10, -5},  // smaller than the frame: its middle shows
   };
   for (const Case& c : cases) {
-    frontend::FrameLayout layout = frontend::FitFrame(c.width, c.height);
+    host::FrameLayout layout = host::FitFrame(c.width, c.height);
     EXPECT_EQ(layout.scale, c.scale) << c.width << "x" << c.height;
     EXPECT_EQ(layout.originX, c.originX) << c.width << "x" << c.height;
     EXPECT_EQ(layout.originY, c.originY) << c.width << "x" << c.height;

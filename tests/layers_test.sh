@@ -11,14 +11,18 @@ expect 0 "the program's own src/" "$1/src"
 
 tree=$(mktemp -d); trap 'rm -rf "$tree"' EXIT
 mk() { mkdir -p "$tree/$1/$(dirname "$2")"; printf '#include "%s"\n' "$3" > "$tree/$1/$2"; }
-mk down  platform/a.cpp platform/b.h;   mk down screen/a.cpp platform/a.h;  mk down frontend/w.cpp control/editor.h
+mk down  platform/a.cpp platform/b.h;   mk down screen/a.cpp platform/a.h;  mk down window/w.cpp host/pass_pacer.h
 mk up    sprites/t.cpp control/editor.h
 mk side  pickers/c.cpp files/sprite_file.h
+mk window_page window/w.cpp web/web_keys.h
+mk page_window web/p.cpp window/window_keys.h
 mk stray newfolder/x.cpp platform/a.h
 mk bottom platform/p.cpp screen/text.h
 expect 0 "includes from lower layers and the own folder" "$tree/down"
 expect 1 "a command includes from the layer above" "$tree/up"
 expect 1 "two folders of one layer include each other" "$tree/side"
+expect 1 "the window includes the page's key table" "$tree/window_page"
+expect 1 "the page includes the window's" "$tree/page_window"
 expect 1 "a folder in no layer" "$tree/stray"
 expect 1 "the stand-in PC includes from the program" "$tree/bottom"
 exit $fail

@@ -19,7 +19,7 @@
 
 namespace {
 
-using editor::EditorState;
+using workspace::EditorState;
 using platform::PcKey;
 using testing_support::GridAndPreviewShow;
 using testing_support::RunScriptAfterStart;
@@ -32,7 +32,7 @@ auto HoldingFromTheStart(std::initializer_list<PcKey> keys) {
   std::vector<PcKey> held(keys);
   return [held] {
     for (PcKey k : held) platform::bios::PressKey(k);
-    testing_support::FillWithPattern(sprites::Slot(0), 0);
+    testing_support::FillWithPattern(workspace::Slot(0), 0);
   };
 }
 
@@ -51,7 +51,7 @@ TEST(PollModifiers, RightShiftAndCtrlTogetherRunTheColourPickerThenTheSpritePick
   EXPECT_EQ(screen::PopupCount, 0);
   EXPECT_EQ(EditorState.currentColor, 14);
   EXPECT_EQ(EditorState.currentSprite, 0);
-  EXPECT_TRUE(GridAndPreviewShow(sprites::Slot(0))) << "the sprite picker did not run";
+  EXPECT_TRUE(GridAndPreviewShow(workspace::Slot(0))) << "the sprite picker did not run";
 }
 
 TEST(PollModifiers, ThePenGoesByTheReadingTakenBeforeTheColourPicker) {
@@ -59,7 +59,7 @@ TEST(PollModifiers, ThePenGoesByTheReadingTakenBeforeTheColourPicker) {
   // the key of this pass, which plots the current colour (15) at the cursor.
   RunScriptAfterStart("idle 1\nidle 1\nrelease lshift\nrelease rshift\nkey space\n",
                       HoldingFromTheStart({PcKey::RShift, PcKey::LShift}));
-  EXPECT_EQ(sprites::Pixel(0, 0, 0), 15);
+  EXPECT_EQ(workspace::Pixel(0, 0, 0), 15);
 
   // Left Shift pressed inside the colour picker: the pen stays up, and the
   // key (left Shift with Space, unmapped) plots nothing.
@@ -69,7 +69,7 @@ TEST(PollModifiers, ThePenGoesByTheReadingTakenBeforeTheColourPicker) {
   EXPECT_EQ(EditorState.keyCode, 512 + 57);
   uint8_t pattern[256];
   testing_support::FillWithPattern(pattern, 0);
-  EXPECT_EQ(sprites::Pixel(0, 0, 0), pattern[0]);
+  EXPECT_EQ(workspace::Pixel(0, 0, 0), pattern[0]);
 }
 
 struct PickerCase {
@@ -95,7 +95,7 @@ TEST(PickerLoops, TheColoursKeepCyclingWhileAPickerIsOpen) {
     RunScriptAfterStart(c.script, [] { EditorState.cycleCounter = 254; });
     ASSERT_EQ(screen::PopupCount, 1);
     const uint8_t* now = platform::dac::Entries();
-    auto was = [&](int entry, int before) { return std::memcmp(now + 3 * entry, editor::PaletteCopy + 3 * before, 3) == 0; };
+    auto was = [&](int entry, int before) { return std::memcmp(now + 3 * entry, workspace::PaletteCopy + 3 * before, 3) == 0; };
     EXPECT_TRUE(was(225, 224));
     EXPECT_TRUE(was(224, 231));
     EXPECT_TRUE(was(233, 232));

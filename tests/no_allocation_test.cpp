@@ -38,12 +38,12 @@ TEST(MainLoop, PassWithoutKeyAllocatesNothing) {
   app::ResetMachine();
   platform::SetHost(&host);
   screen::InitScreen();
-  editor::StartEditor();
+  control::StartEditor();
 
   size_t heapBefore = platform::heap::BytesInUse();
   long newBefore = newCalls.load();
   // Enough passes for the blink to step and every colour range to rotate.
-  for (int i = 0; i < 3000; ++i) editor::MainLoopPass();
+  for (int i = 0; i < 3000; ++i) control::MainLoopPass();
   EXPECT_EQ(newCalls.load(), newBefore);
   EXPECT_EQ(platform::heap::BytesInUse(), heapBefore);
   platform::SetHost(nullptr);

@@ -1,6 +1,6 @@
 // The page's keys: KeyboardEvent.code names, as browsers send them, give
 // the PC key at that position.
-#include "frontend/web_keys.h"
+#include "web/web_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ std::vector<std::string> PcKeyboardCodeNames() {
 TEST(PageKeysTest, EveryPcKeyHasOneCodeNameAndEachNameItsOwnKey) {
   std::vector<int> reached(static_cast<int>(PcKey::Count), 0);
   for (const std::string& name : PcKeyboardCodeNames()) {
-    auto key = frontend::PcKeyForCode(name);
+    auto key = web::PcKeyForCode(name);
     ASSERT_TRUE(key.has_value()) << name;
     ++reached[static_cast<int>(*key)];
   }
@@ -62,7 +62,7 @@ TEST(PageKeysTest, CodeNamesGiveTheKeyAtTheirPosition) {
       {"Pause", PcKey::Pause, 0},          {"NumLock", PcKey::NumLock, 0},
   };
   for (const auto& c : cases) {
-    auto key = frontend::PcKeyForCode(c.code);
+    auto key = web::PcKeyForCode(c.code);
     ASSERT_TRUE(key.has_value()) << c.code;
     EXPECT_EQ(*key, c.key) << c.code;
     auto stroke = platform::TranslateKey(*key, 0);
@@ -73,7 +73,7 @@ TEST(PageKeysTest, CodeNamesGiveTheKeyAtTheirPosition) {
 TEST(PageKeysTest, NamesOfKeysAPcLacksAndOtherTextGiveNone) {
   for (const char* code : {"MetaLeft", "MetaRight", "ContextMenu", "IntlRo", "IntlYen", "Lang1", "AudioVolumeMute",
                            "Unidentified", "", "keya", "KeyA ", "Key", "F13", "Numpad", "ZZZ"})
-    EXPECT_FALSE(frontend::PcKeyForCode(code).has_value()) << '"' << code << '"';
+    EXPECT_FALSE(web::PcKeyForCode(code).has_value()) << '"' << code << '"';
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // passes (the cursor blink), run through the pacer's own loop, and
 // checked against the pass rate and the bounds of the run-ahead and the
 // burst worked out from the settings alone.
-#include "frontend/pass_pacer.h"
+#include "host/pass_pacer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using frontend::PassPacer;
+using host::PassPacer;
 using Nanos = std::chrono::nanoseconds;
 using Kind = PassPacer::Step::Kind;
 

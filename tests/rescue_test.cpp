@@ -21,7 +21,7 @@ using namespace testing_support;
 std::string Kept(const std::string& name) { return "sprite16: the unsaved bank is in " + name + "\n"; }
 
 // The bank's file image after the run.
-std::string BankImage() { return BankBytes(0, sprites::BankImageBytes()); }
+std::string BankImage() { return BankBytes(0, workspace::BankImageBytes()); }
 
 struct StopCase {
   const char* what;
@@ -48,7 +48,7 @@ TEST_P(Stop, KeepsTheBankOnlyWhenItHoldsUnsavedWork) {
   EXPECT_EQ(DirectoryNames(), names);
   EXPECT_EQ(err, c.kept ? Kept("rescue01.dat") : "");
   if (c.kept) {
-    ASSERT_NE(sprites::SpriteBank.slots, nullptr);
+    ASSERT_NE(workspace::SpriteBank.slots, nullptr);
     EXPECT_EQ(dir.ReadFile("rescue01.dat"), BankImage());
     EXPECT_NE(BankImage(), std::string(BankImage().size(), '\0')) << "the rescued bank holds the change";
   }

@@ -1,6 +1,6 @@
 // The script runner: parsing, the step rule, screenshots, and what a
 // scripted run of the editor shows over many passes.
-#include "frontend/script.h"
+#include "script/script.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "frontend/png_shot.h"
+#include "script/png_shot.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
 #include "platform/runtime.h"
@@ -28,11 +28,11 @@ namespace dac = platform::dac;
 namespace video = platform::video;
 using testing_support::ScratchDirectory;
 
-frontend::Script ParseOrFail(const std::string& text) {
+script::Script ParseOrFail(const std::string& text) {
   std::istringstream in(text);
-  frontend::Script script;
-  frontend::ScriptError error;
-  EXPECT_TRUE(frontend::ParseScript(in, script, error)) << "line " << error.line << ": " << error.message;
+  script::Script script;
+  script::ScriptError error;
+  EXPECT_TRUE(script::ParseScript(in, script, error)) << "line " << error.line << ": " << error.message;
   return script;
 }
 
@@ -49,7 +49,7 @@ class StepRuleTest : public ::testing::Test {
   // ":" and the character of a keystroke that was waiting. Ends when the
   // script does, which must be with exit code 0.
   static std::string Run(const std::string& text) {
-    frontend::ScriptHost host(ParseOrFail(text));
+    script::ScriptHost host(ParseOrFail(text));
     platform::SetHost(&host);
     std::string log;
     try {
@@ -76,7 +76,7 @@ TEST_F(StepRuleTest, KeyIsOneStepAndWithModifiersThree) {
 }
 
 TEST_F(StepRuleTest, NoStepIsTakenWhileAKeystrokeWaits) {
-  frontend::ScriptHost host(ParseOrFail("key a\nkey b\n"));
+  script::ScriptHost host(ParseOrFail("key a\nkey b\n"));
   platform::SetHost(&host);
   bios::ReadShiftFlags();
   bios::ReadShiftFlags();
@@ -110,7 +110,7 @@ TEST_F(StepRuleTest, IdleTakesItsCountOfSteps) {
 }
 
 TEST_F(StepRuleTest, CtrlBreakIsOneStep) {
-  frontend::ScriptHost host(ParseOrFail("ctrlbreak\n"));
+  script::ScriptHost host(ParseOrFail("ctrlbreak\n"));
   platform::SetHost(&host);
   bios::ReadShiftFlags();
   EXPECT_TRUE(bios::BreakPending());
@@ -118,7 +118,7 @@ TEST_F(StepRuleTest, CtrlBreakIsOneStep) {
 }
 
 TEST_F(StepRuleTest, AWaitTakesStepsUntilAKeystrokeArrives) {
-  frontend::ScriptHost host(ParseOrFail("hold alt\nidle 2\nkey x\n"));
+  script::ScriptHost host(ParseOrFail("hold alt\nidle 2\nkey x\n"));
   platform::SetHost(&host);
   platform::Keystroke k = bios::ReadKeystroke();
   EXPECT_EQ(k.scan, 45);
@@ -136,13 +136,13 @@ TEST_F(StepRuleTest, ShotWritesTheFrameBufferAsAnIndexedPngWithTheDacPalette) {
   for (int i = 0; i < video::kFrameBytes; ++i) video::frameBuffer[i] = static_cast<uint8_t>(i * 31 / 7);
   dac::Out(dac::kWriteIndexPort, 0);
   for (int i = 0; i < 768; ++i) dac::Out(dac::kDataPort, static_cast<uint8_t>(i % 64));
-  frontend::ScriptHost host(ParseOrFail("shot screen.png\n"));
+  script::ScriptHost host(ParseOrFail("shot screen.png\n"));
   platform::SetHost(&host);
   bios::ReadShiftFlags();
 
   std::string pixels, palette, error;
   int width = 0, height = 0;
-  ASSERT_TRUE(frontend::ReadIndexedPng(dir.path() + "/screen.png", pixels, palette, width, height, error)) << error;
+  ASSERT_TRUE(script::ReadIndexedPng(dir.path() + "/screen.png", pixels, palette, width, height, error)) << error;
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 200);
   ASSERT_EQ(pixels.size(), static_cast<size_t>(video::kFrameBytes));
@@ -155,7 +155,7 @@ TEST_F(StepRuleTest, ShotWritesTheFrameBufferAsAnIndexedPngWithTheDacPalette) {
 }
 
 TEST_F(StepRuleTest, ShotThatCannotBeWrittenEndsTheRun) {
-  frontend::ScriptHost host(ParseOrFail("shot /nonexistent-directory/screen.png\n"));
+  script::ScriptHost host(ParseOrFail("shot /nonexistent-directory/screen.png\n"));
   platform::SetHost(&host);
   try {
     bios::ReadShiftFlags();
@@ -169,14 +169,14 @@ TEST_F(StepRuleTest, ShotThatCannotBeWrittenEndsTheRun) {
 // --- Parsing ---
 
 TEST(ScriptParse, BlankLinesAndCommentsAreIgnored) {
-  frontend::Script script = ParseOrFail("\n# a comment\n   \n  key q  \r\n\tidle 5\n");
+  script::Script script = ParseOrFail("\n# a comment\n   \n  key q  \r\n\tidle 5\n");
   ASSERT_EQ(script.steps.size(), 2u);
-  EXPECT_EQ(script.steps[0].kind, frontend::ScriptStep::Kind::Keystroke);
-  EXPECT_EQ(script.steps[1].kind, frontend::ScriptStep::Kind::Idle);
+  EXPECT_EQ(script.steps[0].kind, script::ScriptStep::Kind::Keystroke);
+  EXPECT_EQ(script.steps[1].kind, script::ScriptStep::Kind::Idle);
   EXPECT_EQ(script.steps[1].count, 5);
 }
 
-std::string Describe(const frontend::Script& script) {
+std::string Describe(const script::Script& script) {
   std::string out;
   for (const auto& step : script.steps) {
     out += std::to_string(static_cast<int>(step.kind));
@@ -208,9 +208,9 @@ TEST(ScriptParse, MessagesQuoteTheStartOfALongLineOnly) {
   const std::string head = lots.substr(0, 80);
   for (const std::string& text : {lots, "key " + lots, "key " + lots + "+q", "hold " + lots, "key alt+" + lots}) {
     std::istringstream in(text);
-    frontend::Script script;
-    frontend::ScriptError error;
-    ASSERT_FALSE(frontend::ParseScript(in, script, error));
+    script::Script script;
+    script::ScriptError error;
+    ASSERT_FALSE(script::ParseScript(in, script, error));
     EXPECT_NE(error.message.find("'" + head), std::string::npos) << error.message;
     EXPECT_LT(error.message.size(), 120u) << error.message.substr(0, 200);
   }
@@ -243,9 +243,9 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     std::istringstream in(c.text);
-    frontend::Script script;
-    frontend::ScriptError error;
-    EXPECT_FALSE(frontend::ParseScript(in, script, error));
+    script::Script script;
+    script::ScriptError error;
+    EXPECT_FALSE(script::ParseScript(in, script, error));
     EXPECT_EQ(error.line, c.line);
     EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
   }
@@ -259,14 +259,14 @@ TEST(LoadScript, AScriptIsReadWholeAcrossReadsAndItsLastLineNeedsNoNewline) {
   for (int i = 0; i < 20'000; ++i) text += i % 3 ? "key right\n" : "idle 2 # wait\r\n";
   text += "shot end.png";
   dir.WriteFile("long.txt", text);
-  frontend::Script script;
+  script::Script script;
   std::string message;
-  ASSERT_TRUE(frontend::LoadScript("long.txt", script, message)) << message;
+  ASSERT_TRUE(script::LoadScript("long.txt", script, message)) << message;
   EXPECT_EQ(Describe(script), Describe(ParseOrFail(text)));
   EXPECT_EQ(script.steps.back().file, "end.png");
 
   dir.WriteFile("bad.txt", text + "\nkey nokey\nkey right\n");
-  EXPECT_FALSE(frontend::LoadScript("bad.txt", script, message));
+  EXPECT_FALSE(script::LoadScript("bad.txt", script, message));
   EXPECT_EQ(message, "bad.txt:20002: unknown key 'nokey'");
   EXPECT_TRUE(script.steps.empty());
 }
@@ -279,10 +279,10 @@ TEST(LoadScript, WhatCannotBeReadIsRefusedInOneLine) {
       {"missing.txt", "cannot open script missing.txt: No such file or directory"},
   };
   for (auto [path, says] : cases) {
-    frontend::Script script;
+    script::Script script;
     script.steps.push_back({});
     std::string message;
-    EXPECT_FALSE(frontend::LoadScript(path, script, message));
+    EXPECT_FALSE(script::LoadScript(path, script, message));
     EXPECT_EQ(message, says);
     EXPECT_TRUE(script.steps.empty());
   }
@@ -304,7 +304,7 @@ class ScriptedRunTest : public ::testing::Test {
     Shot s;
     std::string error;
     int w = 0, h = 0;
-    EXPECT_TRUE(frontend::ReadIndexedPng(dir_.path() + "/" + name, s.pixels, s.palette, w, h, error)) << error;
+    EXPECT_TRUE(script::ReadIndexedPng(dir_.path() + "/" + name, s.pixels, s.palette, w, h, error)) << error;
     return s;
   }
 
@@ -348,8 +348,8 @@ TEST_F(ScriptedRunTest, ShotsShowTheDefaultPaletteUntilThe256thPass) {
   EXPECT_EQ(ReadShot("pass255b.png").palette, Cycled(defaults, 0));
   EXPECT_EQ(ReadShot("pass256.png").palette, Cycled(defaults, 1));
   EXPECT_NE(Cycled(defaults, 1), Cycled(defaults, 0)) << "the rotation shows in the default palette";
-  ASSERT_NE(editor::PaletteCopy, nullptr);
-  EXPECT_EQ(0, std::memcmp(editor::PaletteCopy, defaults, 768)) << "the start-up copy does not cycle";
+  ASSERT_NE(workspace::PaletteCopy, nullptr);
+  EXPECT_EQ(0, std::memcmp(workspace::PaletteCopy, defaults, 768)) << "the start-up copy does not cycle";
 }
 
 TEST_F(ScriptedRunTest, CycledRangesRotateEvery256PassesAndNothingElseMoves) {

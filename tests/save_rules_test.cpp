@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/script.h"
+#include "script/script.h"
 #include "platform/dac.h"
 #include "platform/dos_files.h"
 #include "platform/video.h"
@@ -75,7 +75,7 @@ TEST(SaveThroughALink, WritesTheSharedBankItPointsTo) {
   RunResult run = RunScript("key enter\nkey alt+l\nkey enter\nkey y\nkey ins\nkey alt+s\nkey enter\nkey enter\nkey y\n");
   EXPECT_EQ(run.stdoutText, "") << "no error box";
   std::string expected = BankPattern(512, 3);
-  expected[0] = static_cast<char>(sprites::SpriteBank.slots[0]);
+  expected[0] = static_cast<char>(workspace::SpriteBank.slots[0]);
   ASSERT_NE(expected, BankPattern(512, 3)) << "the plot changed the bank";
   EXPECT_EQ(dir.ReadFile("shared/bank.dat"), expected);
   EXPECT_EQ(LinkTarget("link.dat"), "shared/bank.dat");
@@ -377,16 +377,16 @@ TEST(SpecialFiles, AFifoInPlaceOfAListedBankIsAFailedRead) {
   HangGuard guard;
   ScratchDirectory dir;
   dir.WriteFile("a.dat", BankPattern(512, 4));
-  frontend::Script script;
-  frontend::ScriptError error;
+  script::Script script;
+  script::ScriptError error;
   std::istringstream in("key enter\nkey alt+l\nkey enter\nkey y\n");
-  ASSERT_TRUE(frontend::ParseScript(in, script, error));
+  ASSERT_TRUE(script::ParseScript(in, script, error));
   SwapForFifoHost host(std::move(script), [] { FillBank(7, 5); });
   app::ResetMachine();
   app::RunProgram(host, {});
   EXPECT_EQ(OneLineBoxText(90), kCannotRead);
   EXPECT_EQ(BankBytes(0, 2048), kSaved) << "the bank is as it was";
-  EXPECT_EQ(sprites::SpriteBank.lastSlot, 7);
+  EXPECT_EQ(workspace::SpriteBank.lastSlot, 7);
 }
 
 TEST(SpecialFiles, ASaveOverAFifoIsRefused) {

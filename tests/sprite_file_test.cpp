@@ -21,9 +21,9 @@ namespace {
 
 using namespace testing_support;
 namespace dos = platform::dos;
-using sprites::SpriteBank;
+using workspace::SpriteBank;
 
-constexpr size_t kBankBytes = sprites::SlotsBytes;
+constexpr size_t kBankBytes = workspace::SlotsBytes;
 
 // Dismisses the about box, then saves under the typed name "bank".
 constexpr const char* kSaveBank = "key enter\nkey alt+s\ntype bank\nkey enter\nkey y\n";
@@ -33,7 +33,7 @@ constexpr const char* kLoadFirst = "key enter\nkey alt+l\nkey enter\nkey y\n";
 // The bank a test starts from: slots 0..lastSlot patterned, sprite 3 current.
 void SetUpBank(uint8_t lastSlot) {
   FillBank(lastSlot, 5);
-  editor::EditorState.currentSprite = 3;
+  workspace::EditorState.currentSprite = 3;
 }
 
 std::string Zeros(size_t n) { return std::string(n, '\0'); }
@@ -93,14 +93,14 @@ TEST(SpriteFile, SaveThenLoadGivesTheSlotsBackAndClearsTheRest) {
   // A bank of 200 sprites takes in the file of 3.
   RunScriptAfterStart(kLoadFirst, [] {
     FillBank(199, 77);
-    editor::EditorState.currentSprite = 150;
+    workspace::EditorState.currentSprite = 150;
   });
   EXPECT_EQ(SpriteBank.lastSlot, 2);
-  EXPECT_EQ(editor::EditorState.currentSprite, 0);
+  EXPECT_EQ(workspace::EditorState.currentSprite, 0);
   EXPECT_EQ(BankBytes(0, 768), BankPattern(768, 5));
   EXPECT_EQ(BankBytes(768, kBankBytes - 768), Zeros(kBankBytes - 768));
   // Sprite 0 is shown: its first row in the preview at (301, 1).
-  for (int x = 0; x < 16; ++x) EXPECT_EQ(ScreenAt(301 + x, 1), sprites::Pixel(0, x, 0)) << x;
+  for (int x = 0; x < 16; ++x) EXPECT_EQ(ScreenAt(301 + x, 1), workspace::Pixel(0, x, 0)) << x;
 }
 
 struct LoadCase {
@@ -124,7 +124,7 @@ TEST_P(LoadSizes, LoadWholeSpritesAndKeepTheTrailingPartInTheNextSlot) {
 
   EXPECT_EQ(run.stdoutText, c.tooLong ? "\a" : "");
   EXPECT_EQ(SpriteBank.lastSlot, c.lastSlot);
-  EXPECT_EQ(editor::EditorState.currentSprite, 0);
+  EXPECT_EQ(workspace::EditorState.currentSprite, 0);
   size_t loaded = std::min(c.fileBytes, kBankBytes);
   EXPECT_EQ(BankBytes(0, loaded), file.substr(0, loaded));
   EXPECT_EQ(BankBytes(loaded, kBankBytes - loaded), Zeros(kBankBytes - loaded));
@@ -166,9 +166,9 @@ TEST(LoadSpriteFile, UndoAfterALoadBringsBackTheSpriteFromBefore) {
   dir.WriteFile("one.dat", BankPattern(256, 2));
   RunScriptAfterStart(kLoadFirst, [] {
     SetUpBank(9);
-    std::memset(sprites::UndoBuffer, 0x42, sprites::SpriteBytes);
+    std::memset(workspace::UndoBuffer, 0x42, workspace::SpriteBytes);
   });
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(sprites::UndoBuffer), 256), std::string(256, '\x42'));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(workspace::UndoBuffer), 256), std::string(256, '\x42'));
 }
 
 TEST(LoadSpriteFile, ReadOnlyFileLoads) {
@@ -187,7 +187,7 @@ TEST(LoadSpriteFile, DeclinedOrEscapedChangesNothing) {
     RunResult run = RunScriptAfterStart(script, [] { SetUpBank(7); });
     EXPECT_EQ(run.stdoutText, "") << script;
     EXPECT_EQ(SpriteBank.lastSlot, 7) << script;
-    EXPECT_EQ(editor::EditorState.currentSprite, 3) << script;
+    EXPECT_EQ(workspace::EditorState.currentSprite, 3) << script;
     EXPECT_EQ(BankBytes(0, kBankBytes), BankPattern(2048, 5) + Zeros(kBankBytes - 2048)) << script;
   }
 }
@@ -197,7 +197,7 @@ TEST(LoadSpriteFile, DeclinedOrEscapedChangesNothing) {
 // The bank a failing command must leave as it was.
 void ExpectBankUntouched() {
   EXPECT_EQ(SpriteBank.lastSlot, 7);
-  EXPECT_EQ(editor::EditorState.currentSprite, 3);
+  EXPECT_EQ(workspace::EditorState.currentSprite, 3);
   EXPECT_EQ(BankBytes(0, kBankBytes), BankPattern(2048, 5) + Zeros(kBankBytes - 2048));
 }
 
@@ -381,10 +381,10 @@ TEST(SaveSpriteFile, TheFrontEndIsToldOfEverySaveOnceTheFileIsWhole) {
     std::vector<std::vector<std::string>> seen;
   };
   ScratchDirectory dir;
-  frontend::Script script;
-  frontend::ScriptError error;
+  script::Script script;
+  script::ScriptError error;
   std::istringstream text(std::string(kSaveBank) + "key enter\nkey alt+s\ntype again\nkey enter\nkey y\n");
-  ASSERT_TRUE(frontend::ParseScript(text, script, error)) << error.message;
+  ASSERT_TRUE(script::ParseScript(text, script, error)) << error.message;
   Host host(std::move(script), [] {
     SetUpBank(7);
     dos::InjectFault(dos::FileOp::Write);

@@ -13,8 +13,8 @@
 
 namespace {
 
-using editor::EditorState;
-using sprites::SpriteBank;
+using workspace::EditorState;
+using workspace::SpriteBank;
 using testing_support::BlockIs;
 using testing_support::GridAndPreviewShow;
 using testing_support::kBlank;
@@ -25,7 +25,7 @@ using testing_support::ScreenAt;
 
 void RunWithBank(uint8_t lastSlot, uint8_t current, const std::string& script) {
   RunScriptAfterStart("key enter\n" + script, [=] {
-    for (int s = 0; s < sprites::SlotCount; ++s) testing_support::FillWithPattern(sprites::Slot(s), s);
+    for (int s = 0; s < workspace::SlotCount; ++s) testing_support::FillWithPattern(workspace::Slot(s), s);
     SpriteBank.lastSlot = lastSlot;
     EditorState.currentSprite = current;
   });
@@ -92,7 +92,7 @@ TEST(SpritePicker, ClosingRedrawsTheGridAndPreviewOfTheCurrentSprite) {
     RunWithBank(c.lastSlot, c.current, std::string("hold ctrl\n") + c.keys + "release ctrl\nidle 2\n");
     EXPECT_EQ(screen::PopupCount, 0);
     EXPECT_EQ(EditorState.currentSprite, c.after);
-    EXPECT_TRUE(GridAndPreviewShow(sprites::Slot(c.after)));
+    EXPECT_TRUE(GridAndPreviewShow(workspace::Slot(c.after)));
     EXPECT_TRUE(RectIs(193, 85, 66, 33, 0)) << "the strip was not taken away";
   }
 }
@@ -112,7 +112,7 @@ TEST(SpriteSteps, KeypadMinusAndPlusStepThroughTheSlotsInUse) {
     SCOPED_TRACE(std::string(c.keys) + " from " + std::to_string(c.current));
     RunWithBank(c.lastSlot, c.current, std::string("key ") + c.keys + "\nidle 2\n");
     EXPECT_EQ(EditorState.currentSprite, c.after);
-    EXPECT_TRUE(GridAndPreviewShow(sprites::Slot(c.after)));
+    EXPECT_TRUE(GridAndPreviewShow(workspace::Slot(c.after)));
   }
 }
 

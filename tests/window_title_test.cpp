@@ -1,4 +1,4 @@
-#include "frontend/window_title.h"
+#include "host/window_title.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 namespace {
 
-using frontend::TitleParts;
-using frontend::WindowTitle;
+using host::TitleParts;
+using host::WindowTitle;
 
 TEST(WindowTitle, NamesTheBankTheSpriteOfHowManyAndTheColour) {
   struct Case {
@@ -54,9 +54,9 @@ TEST(WindowTitle, FollowsTheEditor) {
   for (const Step& step : steps) {
     script += step.keys;
     testing_support::RunScript(script);
-    const TitleParts now = frontend::CurrentTitleParts();
+    const TitleParts now = host::CurrentTitleParts();
     EXPECT_EQ(WindowTitle(now), step.title) << script;
-    EXPECT_TRUE(frontend::IsCurrent(now));
+    EXPECT_TRUE(host::IsCurrent(now));
     for (TitleParts other : {TitleParts{now.fileName + "x", now.changed, now.currentSprite, now.lastSlot,
                                         now.currentColor},
                              TitleParts{now.fileName, !now.changed, now.currentSprite, now.lastSlot, now.currentColor},
@@ -66,7 +66,7 @@ TEST(WindowTitle, FollowsTheEditor) {
                                         now.currentColor},
                              TitleParts{now.fileName, now.changed, now.currentSprite, now.lastSlot,
                                         uint8_t(now.currentColor + 1)}})
-      EXPECT_FALSE(frontend::IsCurrent(other)) << WindowTitle(other);
+      EXPECT_FALSE(host::IsCurrent(other)) << WindowTitle(other);
   }
 }
 
@@ -75,7 +75,7 @@ TEST(WindowTitle, FollowsTheEditor) {
 TEST(WindowTitle, WatchGivesTheTitleOnlyWhenItChanged) {
   testing_support::ScratchDirectory directory;
   testing_support::RunScript("key a\n");
-  frontend::TitleWatch watch;
+  host::TitleWatch watch;
   const char* first = watch.Changed();
   ASSERT_NE(first, nullptr);
   EXPECT_STREQ(first, "sprite16 - new bank - sprite 1 of 1 - colour 15");

@@ -8,7 +8,7 @@
 
 #include "app/program.h"
 #include "control/editor.h"
-#include "frontend/script.h"
+#include "script/script.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
@@ -35,11 +35,11 @@ using video::kScreenWidth;
 
 // The grid's lines cover columns and rows 0..192; the preview's frame is the
 // 18x18 outline at (300, 0) around the 16x16 preview at (301, 1).
-constexpr int kGridExtent = 16 * editor::CellPitch + 1;
-constexpr int kFrameX = editor::PreviewX - 1;
-constexpr int kFrameY = editor::PreviewY - 1;
+constexpr int kGridExtent = 16 * workspace::CellPitch + 1;
+constexpr int kFrameX = workspace::PreviewX - 1;
+constexpr int kFrameY = workspace::PreviewY - 1;
 constexpr int kFrameSize = 18;
-constexpr uint8_t kLineColor = editor::GridLineColor;
+constexpr uint8_t kLineColor = workspace::GridLineColor;
 
 // A step finds the screen checked in full when input arrived at the step
 // before, when the popups changed, and otherwise at every 64th step.
@@ -124,7 +124,7 @@ class Checker {
 
   void AtStep() {
     ++steps_;
-    if (sprites::SpriteBank.slots == nullptr || video::GetMode() != video::kModeGraphics) return;
+    if (workspace::SpriteBank.slots == nullptr || video::GetMode() != video::kModeGraphics) return;
     if (screen::DrawSurface != frameBuffer) Fail("the editor runs but DrawSurface is not the frame buffer");
     CheckState();
     std::vector<Popup> open = ReadPopups();
@@ -147,9 +147,9 @@ class Checker {
 
  private:
   static void CheckState() {
-    const auto& state = editor::EditorState;
-    uint8_t last = sprites::SpriteBank.lastSlot;
-    if (last > sprites::MaxLastSlot) Fail("lastSlot is %u, above %u", last, sprites::MaxLastSlot);
+    const auto& state = workspace::EditorState;
+    uint8_t last = workspace::SpriteBank.lastSlot;
+    if (last > workspace::MaxLastSlot) Fail("lastSlot is %u, above %u", last, workspace::MaxLastSlot);
     if (state.currentSprite > last)
       Fail("the current sprite %u lies past lastSlot %u", state.currentSprite, last);
     if (state.cursorX > 15 || state.cursorY > 15) Fail("the cursor is at (%u, %u)", state.cursorX, state.cursorY);
@@ -228,38 +228,38 @@ class Checker {
     if (SameBytes(row, expected, n)) return;
     int d = FirstDifference(row, expected, n);
     Fail("%s: pixel (%d, %d) is %u, expected %u (sprite %u, no popup open)", what, from + d, y, row[d], expected[d],
-         editor::EditorState.currentSprite);
+         workspace::EditorState.currentSprite);
   }
 
   // With no popup open the editing area shows the current sprite: the grid
   // lines, every cell, the preview and its frame. The cursor's box holds the
   // blink colour or, just after a redraw, the cell's own colour.
   static void CheckEditingArea() {
-    const auto& state = editor::EditorState;
-    const uint8_t* sprite = sprites::Slot(state.currentSprite);
+    const auto& state = workspace::EditorState;
+    const uint8_t* sprite = workspace::Slot(state.currentSprite);
     uint8_t line[kGridExtent];
     std::memset(line, kLineColor, sizeof line);
     uint8_t cells[kGridExtent];
     for (int y = 0; y < kGridExtent; ++y) {
-      if (y % editor::CellPitch == 0) {
+      if (y % workspace::CellPitch == 0) {
         CompareRow(y, 0, line, kGridExtent, "grid line");
         continue;
       }
-      int cy = y / editor::CellPitch;
-      if (y % editor::CellPitch == 1)
+      int cy = y / workspace::CellPitch;
+      if (y % workspace::CellPitch == 1)
         for (int x = 0; x < kGridExtent; ++x)
-          cells[x] = x % editor::CellPitch == 0 ? kLineColor : sprite[cy * 16 + x / editor::CellPitch];
-      int inCell = y % editor::CellPitch;
+          cells[x] = x % workspace::CellPitch == 0 ? kLineColor : sprite[cy * 16 + x / workspace::CellPitch];
+      int inCell = y % workspace::CellPitch;
       if (cy != state.cursorY || inCell < 2 || inCell > 10) {
         CompareRow(y, 0, cells, kGridExtent, "grid");
         continue;
       }
-      int boxFrom = editor::CellPitch * state.cursorX + 2;
+      int boxFrom = workspace::CellPitch * state.cursorX + 2;
       CompareRow(y, 0, cells, boxFrom, "grid");
       CompareRow(y, boxFrom + 9, cells + boxFrom + 9, kGridExtent - boxFrom - 9, "grid");
       uint8_t box = frameBuffer[y * kScreenWidth + boxFrom];
       uint8_t cell = cells[boxFrom];
-      if (box != cell && (box < editor::FirstBlinkColor || box > editor::LastBlinkColor))
+      if (box != cell && (box < workspace::FirstBlinkColor || box > workspace::LastBlinkColor))
         Fail("the cursor box at cell (%u, %u) shows %u: neither the cell's colour %u nor a blink colour",
              state.cursorX, state.cursorY, box, cell);
       uint8_t uniform[9];
@@ -271,10 +271,10 @@ class Checker {
     CompareRow(kFrameY, kFrameX, frameRow, kFrameSize, "preview frame");
     CompareRow(kFrameY + kFrameSize - 1, kFrameX, frameRow, kFrameSize, "preview frame");
     for (int r = 0; r < 16; ++r) {
-      int y = editor::PreviewY + r;
+      int y = workspace::PreviewY + r;
       CompareRow(y, kFrameX, frameRow, 1, "preview frame");
       CompareRow(y, kFrameX + kFrameSize - 1, frameRow, 1, "preview frame");
-      CompareRow(y, editor::PreviewX, sprite + r * 16, 16, "preview");
+      CompareRow(y, workspace::PreviewX, sprite + r * 16, 16, "preview");
     }
   }
 
@@ -305,9 +305,9 @@ InputState ReadInputState() {
   return InputState{bios::BufferedKeystrokes(), bios::PeekShiftFlags(), bios::BreakPending()};
 }
 
-class CheckingHost : public frontend::ScriptHost {
+class CheckingHost : public script::ScriptHost {
  public:
-  CheckingHost(frontend::Script script, Checker& checker) : ScriptHost(std::move(script)), checker_(checker) {}
+  CheckingHost(script::Script script, Checker& checker) : ScriptHost(std::move(script)), checker_(checker) {}
   void BeforeShiftRead() override {
     Check();
     InputState before = ReadInputState();
@@ -342,7 +342,7 @@ void FillTextScreen() {
 }
 
 void CheckEnd(int code, const CheckedRunOptions& options) {
-  bool normal = code == 0 || code == editor::ConfirmedExitCode || code == platform::dos::kBreakExitCode ||
+  bool normal = code == 0 || code == control::ConfirmedExitCode || code == platform::dos::kBreakExitCode ||
                 (options.heapLimit && code == platform::runtime::kHeapOverflow);
   if (!normal) Fail("the program ended with exit code %d", code);
   if (video::GetMode() != video::kModeText) Fail("the program ended in video mode %u", video::GetMode());
@@ -353,14 +353,14 @@ void CheckEnd(int code, const CheckedRunOptions& options) {
   bool endedBeforeGraphics = code == platform::runtime::kHeapOverflow && column == kTextCursorColumn;
   if (row != kTextCursorRow || (column != 3 && !endedBeforeGraphics))
     Fail("the text cursor ended at row %u, column %u", row, column);
-  if (code == editor::ConfirmedExitCode) {
+  if (code == control::ConfirmedExitCode) {
     if (platform::heap::BytesInUse() != 0)
       Fail("after a confirmed exit the heap still holds %zu bytes", platform::heap::BytesInUse());
     if (screen::PopupCount != 0) Fail("after a confirmed exit %u popups are open", screen::PopupCount);
   }
 }
 
-RunOutcome RunOnce(const frontend::Script& script, const CheckedRunOptions& options) {
+RunOutcome RunOnce(const script::Script& script, const CheckedRunOptions& options) {
   ScratchScope scratch;
   app::ResetMachine();
   platform::dos::ConfineToCurrentDirectory(true);
@@ -393,15 +393,15 @@ RunOutcome RunOnce(const frontend::Script& script, const CheckedRunOptions& opti
 
 RunOutcome RunCheckedScript(const std::string& scriptText, const CheckedRunOptions& options) {
   SetScriptForReport(&scriptText);
-  frontend::Script script;
-  frontend::ScriptError error;
+  script::Script script;
+  script::ScriptError error;
   std::istringstream in(scriptText);
-  if (!frontend::ParseScript(in, script, error))
+  if (!script::ParseScript(in, script, error))
     Fail("the script does not parse: line %d: %s", error.line, error.message.c_str());
   return RunCheckedSteps(script, scriptText, options);
 }
 
-RunOutcome RunCheckedSteps(const frontend::Script& script, const std::string& report,
+RunOutcome RunCheckedSteps(const script::Script& script, const std::string& report,
                            const CheckedRunOptions& options) {
   SetScriptForReport(&report);
   RunOutcome first = RunOnce(script, options);

@@ -27,7 +27,7 @@
 #include <optional>
 #include <string>
 
-#include "frontend/script.h"
+#include "script/script.h"
 
 namespace fuzz {
 
@@ -56,7 +56,7 @@ struct RunOutcome {
 // decoding, reported as a finding).
 RunOutcome RunCheckedScript(const std::string& scriptText, const CheckedRunOptions& options);
 // The same for a script already parsed; `report` is printed with a finding.
-RunOutcome RunCheckedSteps(const frontend::Script& script, const std::string& report,
+RunOutcome RunCheckedSteps(const script::Script& script, const std::string& report,
                            const CheckedRunOptions& options);
 
 }  // namespace fuzz

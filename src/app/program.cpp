@@ -33,9 +33,9 @@ void ResetMachine() {
   screen::ResetVideoSurface();
   screen::ResetText();
   screen::ResetPopups();
-  editor::ResetState();
-  editor::ResetBankStatus();
-  sprites::ResetBank();
+  workspace::ResetState();
+  workspace::ResetBankStatus();
+  workspace::ResetBank();
   sprites::ResetPaintingTools();
   pickers::ResetClipboard();
 }
@@ -46,12 +46,12 @@ int RunProgram(platform::Host& host, const RunOptions& options) {
   int code = 0;
   try {
     screen::InitScreen();
-    editor::StartEditor();
+    control::StartEditor();
     // The bank is in place under the about box, so that closing it shows
     // the bank; a message of the load comes first.
     if (!options.bankFile.empty()) files::LoadConfirmedSpriteFile(options.bankFile);
     screen::AboutBox();
-    editor::MainLoop();
+    control::MainLoop();
   } catch (const platform::runtime::ProgramEnd& end) {
     // The bank is kept before the exit handler runs, while the machine is
     // as the end found it; the line naming it comes after any report.

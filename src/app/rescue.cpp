@@ -19,11 +19,11 @@ std::string RescueFileName(int number) {
 }
 
 bool EndIsAStop(int exitCode) {
-  return exitCode != platform::runtime::kEndOfInputExitCode && exitCode != editor::ConfirmedExitCode;
+  return exitCode != platform::runtime::kEndOfInputExitCode && exitCode != control::ConfirmedExitCode;
 }
 
 std::string RescueUnsavedBank() {
-  if (!editor::BankDiffersFromStored()) return {};
+  if (!workspace::BankDiffersFromStored()) return {};
   files::SpriteFile image = files::SpriteFileOfBank();
   for (int number = FirstRescueNumber; number <= LastRescueNumber; ++number) {
     std::string name = RescueFileName(number);

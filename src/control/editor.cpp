@@ -20,10 +20,10 @@
 #include "workspace/grid.h"
 #include "workspace/state.h"
 
-namespace editor {
+namespace control {
 
 namespace heap = platform::heap;
-using sprites::SpriteBank;
+using workspace::SpriteBank;
 
 namespace {
 
@@ -33,20 +33,20 @@ struct Block {
   size_t bytes;
 };
 Block Blocks[] = {
-    {&SpriteBank.slots, sprites::SlotsBytes},
-    {&sprites::ScratchSprite, sprites::SpriteBytes},
+    {&SpriteBank.slots, workspace::SlotsBytes},
+    {&workspace::ScratchSprite, workspace::SpriteBytes},
     {&pickers::Clipboard.slots, pickers::ClipboardBytes},
-    {&PaletteCopy, screen::PaletteBytes},
-    {&sprites::UndoBuffer, sprites::SpriteBytes},
+    {&workspace::PaletteCopy, screen::PaletteBytes},
+    {&workspace::UndoBuffer, workspace::SpriteBytes},
 };
 
 }  // namespace
 
 void StartEditor() {
   keyboard::ClearShiftFlags();
-  EditorState = EditorStateT{};
-  EditorState.currentColor = StartColor;
-  EditorState.blinkColor = FirstBlinkColor;
+  workspace::EditorState = workspace::EditorStateT{};
+  workspace::EditorState.currentColor = workspace::StartColor;
+  workspace::EditorState.blinkColor = workspace::FirstBlinkColor;
   SpriteBank.lastSlot = 0;
   pickers::Clipboard.clipIndex = 0;
 
@@ -57,16 +57,16 @@ void StartEditor() {
   screen::LoadTextFont(screen::TextFontFileName);
   screen::LoadPaletteFile(screen::PaletteFileName);
   for (int i = 0; i < 256; ++i) {
-    uint8_t* entry = PaletteCopy + 3 * i;
+    uint8_t* entry = workspace::PaletteCopy + 3 * i;
     screen::ReadDacEntry(static_cast<uint8_t>(i), entry[0], entry[1], entry[2]);
   }
-  DrawGridLines();
+  workspace::DrawGridLines();
   // Set again on purpose, though nothing above changes it: the first picture
   // is sprite 0 of a one-slot bank whatever the steps before it do.
   SpriteBank.lastSlot = 0;
-  RedrawGrid(0);
-  DrawPreview(0);
-  MarkBankStored("");
+  workspace::RedrawGrid(0);
+  workspace::DrawPreview(0);
+  workspace::MarkBankStored("");
 }
 
 void PollModifiers() {
@@ -74,22 +74,22 @@ void PollModifiers() {
   // what was held when the pass began, even after the colour picker ran.
   uint8_t flags = keyboard::ShiftFlags();
   if ((flags & keyboard::ShiftFlagRightShift) != 0) pickers::ColorPicker();
-  EditorState.pen = (flags & keyboard::ShiftFlagLeftShift) != 0;
+  workspace::EditorState.pen = (flags & keyboard::ShiftFlagLeftShift) != 0;
   if ((flags & keyboard::ShiftFlagCtrl) != 0) pickers::SpritePicker();
 }
 
 void MainLoopPass() {
-  DrawCursor(EditorState.cursorX, EditorState.cursorY, EditorState.blinkColor);
-  TickAnimation();
+  workspace::DrawCursor(workspace::EditorState.cursorX, workspace::EditorState.cursorY, workspace::EditorState.blinkColor);
+  workspace::TickAnimation();
   PollModifiers();
-  EditorState.keyCode = keyboard::ReadKeyCode();
-  if ((EditorState.keyCode & 0xFF) == 0) return;
-  PaintCell(EditorState.cursorX, EditorState.cursorY, ColorUnderCursor());
-  bool pen = EditorState.pen;
-  if (pen) Plot(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite);
-  DispatchCommand(EditorState.keyCode);
-  if (pen) Plot(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite);
-  NoteBankChanges();
+  workspace::EditorState.keyCode = keyboard::ReadKeyCode();
+  if ((workspace::EditorState.keyCode & 0xFF) == 0) return;
+  workspace::PaintCell(workspace::EditorState.cursorX, workspace::EditorState.cursorY, workspace::ColorUnderCursor());
+  bool pen = workspace::EditorState.pen;
+  if (pen) workspace::Plot(workspace::EditorState.cursorX, workspace::EditorState.cursorY, workspace::EditorState.currentColor, workspace::EditorState.currentSprite);
+  DispatchCommand(workspace::EditorState.keyCode);
+  if (pen) workspace::Plot(workspace::EditorState.cursorX, workspace::EditorState.cursorY, workspace::EditorState.currentColor, workspace::EditorState.currentSprite);
+  workspace::NoteBankChanges();
 }
 
 void MainLoop() {
@@ -111,4 +111,4 @@ void ShutDownEditor() {
   screen::LeaveGraphics();
 }
 
-}  // namespace editor
+}  // namespace control

@@ -2,7 +2,7 @@
 // program: what runs the commands.
 #pragma once
 
-namespace editor {
+namespace control {
 
 void StartEditor();
 // The editing loop; it never returns (the program ends from inside it).
@@ -15,4 +15,4 @@ void ShutDownEditor();
 
 inline constexpr int ConfirmedExitCode = 1;
 
-}  // namespace editor
+}  // namespace control

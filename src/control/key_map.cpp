@@ -15,7 +15,7 @@
 #include "workspace/grid.h"
 #include "workspace/state.h"
 
-namespace editor {
+namespace control {
 
 namespace {
 
@@ -24,28 +24,28 @@ using keyboard::Ctrl;
 using keyboard::KeyCode;
 using keyboard::LeftShift;
 
-void RedrawCurrent() { RedrawGrid(EditorState.currentSprite); }
-void PlotAtCursor() { Plot(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite); }
-void UpLeft() { MoveCursorUp(); MoveCursorLeft(); }
-void RightUp() { MoveCursorRight(); MoveCursorUp(); }
-void DownLeft() { MoveCursorDown(); MoveCursorLeft(); }
-void RightDown() { MoveCursorRight(); MoveCursorDown(); }
+void RedrawCurrent() { workspace::RedrawGrid(workspace::EditorState.currentSprite); }
+void PlotAtCursor() { workspace::Plot(workspace::EditorState.cursorX, workspace::EditorState.cursorY, workspace::EditorState.currentColor, workspace::EditorState.currentSprite); }
+void UpLeft() { workspace::MoveCursorUp(); workspace::MoveCursorLeft(); }
+void RightUp() { workspace::MoveCursorRight(); workspace::MoveCursorUp(); }
+void DownLeft() { workspace::MoveCursorDown(); workspace::MoveCursorLeft(); }
+void RightDown() { workspace::MoveCursorRight(); workspace::MoveCursorDown(); }
 // The key map's own colour steps keep the colour within 0..254.
-void ColorDown() { common::StepDown(EditorState.currentColor, 0, 254); }
-void ColorUp() { common::StepUp(EditorState.currentColor, 0, 254); }
+void ColorDown() { common::StepDown(workspace::EditorState.currentColor, 0, 254); }
+void ColorUp() { common::StepUp(workspace::EditorState.currentColor, 0, 254); }
 void LoadChosenFile() { files::LoadSpriteFile(files::ChooseFile()); }
 
 // The painting tools, transforms and bank commands. The colour under the
 // cursor is read here, before the command opens any confirmation box.
-void FillFromCursor() { sprites::FloodFill(EditorState.currentColor); }
-void OutlineInCurrent() { sprites::Outline(EditorState.currentColor); }
-void ChangeColorUnderCursor() { sprites::ColorChange(ColorUnderCursor(), EditorState.currentColor); }
-void SprayOverColorUnderCursor() { sprites::Spray(ColorUnderCursor(), EditorState.currentColor); }
+void FillFromCursor() { sprites::FloodFill(workspace::EditorState.currentColor); }
+void OutlineInCurrent() { sprites::Outline(workspace::EditorState.currentColor); }
+void ChangeColorUnderCursor() { sprites::ColorChange(workspace::ColorUnderCursor(), workspace::EditorState.currentColor); }
+void SprayOverColorUnderCursor() { sprites::Spray(workspace::ColorUnderCursor(), workspace::EditorState.currentColor); }
 void BlendAtCursor() {
-  sprites::BlendPixel(EditorState.cursorX, EditorState.cursorY, EditorState.currentColor, EditorState.currentSprite);
+  sprites::BlendPixel(workspace::EditorState.cursorX, workspace::EditorState.cursorY, workspace::EditorState.currentColor, workspace::EditorState.currentSprite);
 }
-void InsertAtCurrent() { sprites::InsertSlot(EditorState.currentSprite); }
-void DeleteCurrent() { sprites::DeleteSlot(EditorState.currentSprite); }
+void InsertAtCurrent() { sprites::InsertSlot(workspace::EditorState.currentSprite); }
+void DeleteCurrent() { sprites::DeleteSlot(workspace::EditorState.currentSprite); }
 
 struct Entry {
   KeyCode code;
@@ -60,15 +60,15 @@ constexpr Entry KeyMap[] = {
     {scan::A, RedrawCurrent},
     {scan::D, RedrawCurrent},
     {scan::X, RedrawCurrent},
-    {scan::Space, PickColor},
+    {scan::Space, workspace::PickColor},
     {scan::F2, screen::AboutBox},
     {scan::Home, UpLeft},           {LeftShift + scan::Home, UpLeft},
-    {scan::Up, MoveCursorUp},       {LeftShift + scan::Up, MoveCursorUp},
+    {scan::Up, workspace::MoveCursorUp},       {LeftShift + scan::Up, workspace::MoveCursorUp},
     {scan::PageUp, RightUp},          {LeftShift + scan::PageUp, RightUp},
-    {scan::Left, MoveCursorLeft},   {LeftShift + scan::Left, MoveCursorLeft},
-    {scan::Right, MoveCursorRight}, {LeftShift + scan::Right, MoveCursorRight},
+    {scan::Left, workspace::MoveCursorLeft},   {LeftShift + scan::Left, workspace::MoveCursorLeft},
+    {scan::Right, workspace::MoveCursorRight}, {LeftShift + scan::Right, workspace::MoveCursorRight},
     {scan::End, DownLeft},          {LeftShift + scan::End, DownLeft},
-    {scan::Down, MoveCursorDown},   {LeftShift + scan::Down, MoveCursorDown},
+    {scan::Down, workspace::MoveCursorDown},   {LeftShift + scan::Down, workspace::MoveCursorDown},
     {scan::PageDown, RightDown},        {LeftShift + scan::PageDown, RightDown},
     {scan::Insert, PlotAtCursor},
     {Ctrl + scan::CtrlLeft, ColorDown},
@@ -115,4 +115,4 @@ void DispatchCommand(KeyCode code) {
     }
 }
 
-}  // namespace editor
+}  // namespace control

@@ -3,10 +3,10 @@
 
 #include "keyboard/keyboard.h"
 
-namespace editor {
+namespace control {
 
 // Runs the command whose key code equals `code` (modifier bits included);
 // a code that is not in the map does nothing.
 void DispatchCommand(keyboard::KeyCode code);
 
-}  // namespace editor
+}  // namespace control

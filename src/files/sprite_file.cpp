@@ -15,7 +15,7 @@
 namespace files {
 
 namespace dos = platform::dos;
-using sprites::SpriteBank;
+using workspace::SpriteBank;
 
 namespace {
 
@@ -59,7 +59,7 @@ bool ReadWhole(dos::Handle file, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 SpriteFile SpriteFileOfBank() {
-  return SpriteFile{SpriteBank.slots, sprites::BankImageBytes()};
+  return SpriteFile{SpriteBank.slots, workspace::BankImageBytes()};
 }
 
 std::string LoadQuestion(const std::string& name) { return Question("LOAD SPRITE FILE '", name); }
@@ -73,7 +73,7 @@ void LoadSpriteFile(const std::string& name) {
 
 uint8_t LastSlotOfFileSize(uint32_t size) {
   size = std::min(size, MaxFileBytes);
-  return static_cast<uint8_t>(size < sprites::SpriteBytes ? 0 : size / sprites::SpriteBytes - 1);
+  return static_cast<uint8_t>(size < workspace::SpriteBytes ? 0 : size / workspace::SpriteBytes - 1);
 }
 
 void LoadConfirmedSpriteFile(const std::string& name) {
@@ -85,13 +85,13 @@ void LoadConfirmedSpriteFile(const std::string& name) {
   }
   // A trailing partial sprite lands in the slot after lastSlot; a file with
   // no whole sprite still gives slot 0.
-  std::memset(SpriteBank.slots, 0, sprites::SlotsBytes);
+  std::memset(SpriteBank.slots, 0, workspace::SlotsBytes);
   if (!bytes.empty()) std::memcpy(SpriteBank.slots, bytes.data(), bytes.size());
   SpriteBank.lastSlot = LastSlotOfFileSize(static_cast<uint32_t>(bytes.size()));
-  editor::EditorState.currentSprite = 0;
-  editor::MarkBankStored(name);
-  editor::DrawPreview(0);
-  editor::RedrawGrid(0);
+  workspace::EditorState.currentSprite = 0;
+  workspace::MarkBankStored(name);
+  workspace::DrawPreview(0);
+  workspace::RedrawGrid(0);
 }
 
 void SaveSpriteFile(const std::string& name) {
@@ -99,7 +99,7 @@ void SaveSpriteFile(const std::string& name) {
   if (!screen::ConfirmBox(screen::BoxRow, SaveQuestion(name))) return;
   SpriteFile image = SpriteFileOfBank();
   if (dos::ReplaceFileContents(name, image.bytes, image.size))
-    editor::MarkBankStored(name);
+    workspace::MarkBankStored(name);
   else
     screen::ErrorBox(screen::BoxRow, kCannotWrite);
 }

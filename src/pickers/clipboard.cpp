@@ -25,7 +25,7 @@ constexpr uint8_t LastClipSlot = ClipSlotCount - 1;
 
 namespace scan = platform::scan;
 
-uint8_t* ClipSlot(int i) { return Clipboard.slots + i * sprites::SpriteBytes; }
+uint8_t* ClipSlot(int i) { return Clipboard.slots + i * workspace::SpriteBytes; }
 
 }  // namespace
 
@@ -45,7 +45,7 @@ void ClipboardPicker() {
       common::StepUp(Clipboard.clipIndex, 0, LastClipSlot);
       DrawClipboardStrip();
     }
-    editor::TickAnimation();
+    workspace::TickAnimation();
     if (code == scan::Enter || code == scan::Esc) break;
   }
   if (opened) screen::ClosePopup();
@@ -53,15 +53,15 @@ void ClipboardPicker() {
 
 void CopyToClipboard() {
   if (!screen::ConfirmBox(screen::BoxRow, "COPY FONT - ARE YOU SURE?")) return;
-  std::memcpy(ClipSlot(Clipboard.clipIndex), sprites::CurrentSprite(), sprites::SpriteBytes);
+  std::memcpy(ClipSlot(Clipboard.clipIndex), workspace::CurrentSprite(), workspace::SpriteBytes);
 }
 
 void MoveFromClipboard() {
   if (screen::ConfirmBox(screen::BoxRow, "MOVE FONT - ARE YOU SURE?")) {
-    sprites::SaveUndo();
-    std::memcpy(sprites::CurrentSprite(), ClipSlot(Clipboard.clipIndex), sprites::SpriteBytes);
+    workspace::SaveUndo();
+    std::memcpy(workspace::CurrentSprite(), ClipSlot(Clipboard.clipIndex), workspace::SpriteBytes);
   }
-  editor::RedrawGridThenPreview();
+  workspace::RedrawGridThenPreview();
 }
 
 void ResetClipboard() { Clipboard = ClipboardT{}; }

@@ -12,7 +12,7 @@ namespace pickers {
 
 namespace {
 
-using editor::EditorState;
+using workspace::EditorState;
 using keyboard::KeyCode;
 using keyboard::RightShift;
 using screen::DrawColor;
@@ -110,10 +110,10 @@ void ColorPicker() {
       case kPadMinus: StepColorLeft(); break;
       case kRight:
       case kPadPlus: StepColorRight(); break;
-      case kSpace: MoveFrameTo(editor::ColorUnderCursor()); break;
+      case kSpace: MoveFrameTo(workspace::ColorUnderCursor()); break;
       default: break;  // consumed without effect
     }
-    editor::TickAnimation();
+    workspace::TickAnimation();
   }
   if (opened) screen::ClosePopup();
 }

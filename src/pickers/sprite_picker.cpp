@@ -16,10 +16,10 @@ namespace pickers {
 
 namespace {
 
-using editor::EditorState;
+using workspace::EditorState;
 using keyboard::Ctrl;
 using keyboard::KeyCode;
-using sprites::SpriteBank;
+using workspace::SpriteBank;
 
 constexpr StripLayout Layout{.popupX = 62, .frameWidth = 196, .titleX = 68, .markerX = 151, .stripX = 67,
                              .positions = 11, .centre = 5};
@@ -47,21 +47,21 @@ void SpritePicker() {
       StepOn();
       DrawSpriteStrip();
     }
-    editor::TickAnimation();
+    workspace::TickAnimation();
   }
   if (opened) screen::ClosePopup();
   // Also when the sprite did not change.
-  editor::RedrawGridThenPreview();
+  workspace::RedrawGridThenPreview();
 }
 
 void PrevSprite() {
   StepBack();
-  editor::RedrawPreviewThenGrid();
+  workspace::RedrawPreviewThenGrid();
 }
 
 void NextSprite() {
   StepOn();
-  editor::RedrawPreviewThenGrid();
+  workspace::RedrawPreviewThenGrid();
 }
 
 }  // namespace pickers

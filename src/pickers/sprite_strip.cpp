@@ -37,10 +37,10 @@ void DrawStrip(const StripLayout& layout, int chosen, int last, const uint8_t* s
   for (int j = 0; j < layout.positions; ++j, ++s) {
     auto x = static_cast<uint16_t>(layout.stripX + j * StripPitch);
     if (s >= 0 && s <= last) {
-      screen::PutBlock(x, StripY, sprites::SpriteSize, sprites::SpriteSize, sprites + s * sprites::SpriteBytes);
+      screen::PutBlock(x, StripY, workspace::SpriteSize, workspace::SpriteSize, sprites + s * workspace::SpriteBytes);
     } else {
       DrawColor = BlankColor;
-      screen::FillRect(x, StripY, sprites::SpriteSize, sprites::SpriteSize);
+      screen::FillRect(x, StripY, workspace::SpriteSize, workspace::SpriteSize);
     }
   }
 }

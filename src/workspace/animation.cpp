@@ -6,7 +6,7 @@
 #include "screen/palette.h"
 #include "workspace/state.h"
 
-namespace editor {
+namespace workspace {
 
 namespace {
 
@@ -23,4 +23,4 @@ void TickAnimation() {
     for (const auto& range : CycleRanges) screen::RotatePalette(range[0], range[1]);
 }
 
-}  // namespace editor
+}  // namespace workspace

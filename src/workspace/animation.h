@@ -3,10 +3,10 @@
 // cycling while a picker is open.
 #pragma once
 
-namespace editor {
+namespace workspace {
 
 // Steps the blink counter and colour every 101 calls and rotates the four
 // cycling colour ranges every 256 calls.
 void TickAnimation();
 
-}  // namespace editor
+}  // namespace workspace

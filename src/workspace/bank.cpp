@@ -4,13 +4,13 @@
 
 #include "workspace/state.h"
 
-namespace sprites {
+namespace workspace {
 
 SpriteBankT SpriteBank;
 uint8_t* UndoBuffer = nullptr;
 uint8_t* ScratchSprite = nullptr;
 
-uint8_t* CurrentSprite() { return Slot(editor::EditorState.currentSprite); }
+uint8_t* CurrentSprite() { return Slot(workspace::EditorState.currentSprite); }
 
 void SaveUndo() { std::memcpy(UndoBuffer, CurrentSprite(), SpriteBytes); }
 
@@ -20,4 +20,4 @@ void ResetBank() {
   ScratchSprite = nullptr;
 }
 
-}  // namespace sprites
+}  // namespace workspace

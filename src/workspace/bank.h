@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace sprites {
+namespace workspace {
 
 inline constexpr int SpriteSize = 16;
 inline constexpr int SpriteBytes = 256;
@@ -38,4 +38,4 @@ void SaveUndo();
 
 void ResetBank();
 
-}  // namespace sprites
+}  // namespace workspace

@@ -6,7 +6,7 @@
 
 #include "workspace/bank.h"
 
-namespace editor {
+namespace workspace {
 
 BankStatusT BankStatus;
 
@@ -22,14 +22,14 @@ std::vector<uint8_t> Stored;
 void MarkBankStored(const std::string& name) {
   BankStatus.fileName = name;
   BankStatus.changed = false;
-  Stored.assign(sprites::SpriteBank.slots, sprites::SpriteBank.slots + sprites::BankImageBytes());
+  Stored.assign(workspace::SpriteBank.slots, workspace::SpriteBank.slots + workspace::BankImageBytes());
 }
 
 bool BankDiffersFromStored() {
   // Until start-up records the empty bank there is no work to lose.
-  if (sprites::SpriteBank.slots == nullptr || Stored.empty()) return false;
-  return Stored.size() != sprites::BankImageBytes() ||
-         std::memcmp(Stored.data(), sprites::SpriteBank.slots, Stored.size()) != 0;
+  if (workspace::SpriteBank.slots == nullptr || Stored.empty()) return false;
+  return Stored.size() != workspace::BankImageBytes() ||
+         std::memcmp(Stored.data(), workspace::SpriteBank.slots, Stored.size()) != 0;
 }
 
 void NoteBankChanges() { BankStatus.changed = BankDiffersFromStored(); }
@@ -39,4 +39,4 @@ void ResetBankStatus() {
   Stored.clear();
 }
 
-}  // namespace editor
+}  // namespace workspace

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace editor {
+namespace workspace {
 
 struct BankStatusT {
   std::string fileName;  // the last file loaded or saved; empty for a new bank
@@ -24,4 +24,4 @@ void NoteBankChanges();
 
 void ResetBankStatus();
 
-}  // namespace editor
+}  // namespace workspace

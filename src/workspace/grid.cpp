@@ -5,7 +5,7 @@
 #include "workspace/bank.h"
 #include "workspace/state.h"
 
-namespace editor {
+namespace workspace {
 
 using screen::DrawColor;
 
@@ -27,12 +27,12 @@ void DrawCursor(uint8_t cx, uint8_t cy, uint8_t colour) {
 }
 
 void RedrawGrid(uint8_t sprite) {
-  const uint8_t* pixels = sprites::Slot(sprite);
+  const uint8_t* pixels = workspace::Slot(sprite);
   for (uint8_t y = 0; y < 16; ++y)
     for (uint8_t x = 0; x < 16; ++x) PaintCell(x, y, pixels[y * 16 + x]);
 }
 
-void DrawPreview(uint8_t sprite) { screen::PutBlock(PreviewX, PreviewY, 16, 16, sprites::Slot(sprite)); }
+void DrawPreview(uint8_t sprite) { screen::PutBlock(PreviewX, PreviewY, 16, 16, workspace::Slot(sprite)); }
 
 void RedrawGridThenPreview() {
   RedrawGrid(EditorState.currentSprite);
@@ -45,8 +45,8 @@ void RedrawPreviewThenGrid() {
 }
 
 void Plot(uint8_t x, uint8_t y, uint8_t colour, uint8_t sprite) {
-  sprites::SaveUndo();
-  sprites::Pixel(sprite, x, y) = colour;
+  workspace::SaveUndo();
+  workspace::Pixel(sprite, x, y) = colour;
   PaintCell(EditorState.cursorX, EditorState.cursorY, colour);
   DrawPreview(sprite);
 }
@@ -58,4 +58,4 @@ void MoveCursorRight() { common::StepUp(EditorState.cursorX, 0, 15); }
 
 void PickColor() { EditorState.currentColor = ColorUnderCursor(); }
 
-}  // namespace editor
+}  // namespace workspace

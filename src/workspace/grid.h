@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace editor {
+namespace workspace {
 
 inline constexpr uint8_t GridLineColor = 43;
 inline constexpr int CellPitch = 12;
@@ -29,4 +29,4 @@ void MoveCursorLeft();
 void MoveCursorRight();
 void PickColor();
 
-}  // namespace editor
+}  // namespace workspace

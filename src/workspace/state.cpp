@@ -2,13 +2,13 @@
 
 #include "workspace/bank.h"
 
-namespace editor {
+namespace workspace {
 
 EditorStateT EditorState;
 uint8_t* PaletteCopy = nullptr;
 
 uint8_t ColorUnderCursor() {
-  return sprites::Pixel(EditorState.currentSprite, EditorState.cursorX, EditorState.cursorY);
+  return workspace::Pixel(EditorState.currentSprite, EditorState.cursorX, EditorState.cursorY);
 }
 
 void ResetState() {
@@ -16,4 +16,4 @@ void ResetState() {
   PaletteCopy = nullptr;
 }
 
-}  // namespace editor
+}  // namespace workspace

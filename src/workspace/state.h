@@ -6,7 +6,7 @@
 
 #include "keyboard/keyboard.h"
 
-namespace editor {
+namespace workspace {
 
 struct EditorStateT {
   uint8_t cursorX = 0;
@@ -34,4 +34,4 @@ uint8_t ColorUnderCursor();
 
 void ResetState();
 
-}  // namespace editor
+}  // namespace workspace

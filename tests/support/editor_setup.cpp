@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "frontend/script.h"
+#include "script/script.h"
 #include "platform/bios_keyboard.h"
 #include "platform/video.h"
 #include "screen/popups.h"
@@ -78,7 +78,7 @@ bool FrameOfLength(int n, int y) {
 // program looks at the keyboard, and notes each one-line box it sees.
 class EditorHost : public AfterStartHost {
  public:
-  EditorHost(frontend::Script script, std::function<void()> afterStart, std::vector<std::string>& boxes)
+  EditorHost(script::Script script, std::function<void()> afterStart, std::vector<std::string>& boxes)
       : AfterStartHost(std::move(script), std::move(afterStart)), boxes_(boxes) {}
 
  private:
@@ -93,14 +93,14 @@ class EditorHost : public AfterStartHost {
 };
 
 void PutInPlace(const EditorStart& start) {
-  for (const auto& [slot, pixels] : start.slots) std::memcpy(sprites::Slot(slot), pixels.data(), pixels.size());
-  sprites::SpriteBank.lastSlot = start.lastSlot;
-  auto& state = editor::EditorState;
+  for (const auto& [slot, pixels] : start.slots) std::memcpy(workspace::Slot(slot), pixels.data(), pixels.size());
+  workspace::SpriteBank.lastSlot = start.lastSlot;
+  auto& state = workspace::EditorState;
   state.currentSprite = start.currentSprite;
   state.cursorX = start.cursorX;
   state.cursorY = start.cursorY;
   state.currentColor = start.currentColor;
-  if (start.undo) std::memcpy(sprites::UndoBuffer, start.undo->data(), start.undo->size());
+  if (start.undo) std::memcpy(workspace::UndoBuffer, start.undo->data(), start.undo->size());
   if (start.more) start.more();
 }
 
@@ -135,22 +135,22 @@ SpritePixels Filled(uint8_t colour) {
 
 SpritePixels SlotPixels(int slot) {
   SpritePixels sprite;
-  std::memcpy(sprite.data(), sprites::Slot(slot), sprite.size());
+  std::memcpy(sprite.data(), workspace::Slot(slot), sprite.size());
   return sprite;
 }
 
 SpritePixels UndoPixels() {
   SpritePixels sprite;
-  std::memcpy(sprite.data(), sprites::UndoBuffer, sprite.size());
+  std::memcpy(sprite.data(), workspace::UndoBuffer, sprite.size());
   return sprite;
 }
 
 EditorRun RunEditor(const EditorStart& start, std::string_view script, const app::RunOptions& options) {
   EditorRun run;
-  frontend::Script parsed;
+  script::Script parsed;
   std::istringstream in{"key enter\n" + std::string(script)};
-  frontend::ScriptError error;
-  if (!frontend::ParseScript(in, parsed, error)) {
+  script::ScriptError error;
+  if (!script::ParseScript(in, parsed, error)) {
     ADD_FAILURE() << "script line " << error.line - 1 << ": " << error.message;
     return run;
   }

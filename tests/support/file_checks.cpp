@@ -19,13 +19,13 @@ std::string BankPattern(size_t bytes, uint8_t seed) {
 }
 
 void FillBank(uint8_t lastSlot, uint8_t seed) {
-  sprites::SpriteBank.lastSlot = lastSlot;
-  std::string pattern = BankPattern((size_t{lastSlot} + 1) * sprites::SpriteBytes, seed);
-  std::memcpy(sprites::SpriteBank.slots, pattern.data(), pattern.size());
+  workspace::SpriteBank.lastSlot = lastSlot;
+  std::string pattern = BankPattern((size_t{lastSlot} + 1) * workspace::SpriteBytes, seed);
+  std::memcpy(workspace::SpriteBank.slots, pattern.data(), pattern.size());
 }
 
 std::string BankBytes(size_t first, size_t count) {
-  return std::string(reinterpret_cast<const char*>(sprites::SpriteBank.slots) + first, count);
+  return std::string(reinterpret_cast<const char*>(workspace::SpriteBank.slots) + first, count);
 }
 
 std::vector<std::string> DirectoryNames() {

@@ -11,7 +11,7 @@ namespace testing_support {
 namespace {
 class HeapWatchingHost : public AfterStartHost {
  public:
-  HeapWatchingHost(frontend::Script script, size_t& last) : AfterStartHost(std::move(script), {}), last_(last) {}
+  HeapWatchingHost(script::Script script, size_t& last) : AfterStartHost(std::move(script), {}), last_(last) {}
 
  protected:
   void OnLook() override { last_ = platform::heap::BytesInUse(); }
@@ -22,11 +22,11 @@ class HeapWatchingHost : public AfterStartHost {
 }  // namespace
 
 size_t HeapInUseInTheMainLoop() {
-  frontend::Script script;
-  frontend::ScriptError error;
+  script::Script script;
+  script::ScriptError error;
   // The about box closed, then two passes of the main loop.
   std::istringstream in("key enter\nidle 2\n");
-  if (!frontend::ParseScript(in, script, error)) return 0;
+  if (!script::ParseScript(in, script, error)) return 0;
   size_t last = 0;
   HeapWatchingHost host(std::move(script), last);
   app::ResetMachine();

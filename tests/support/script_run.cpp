@@ -8,13 +8,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/script.h"
+#include "script/script.h"
 #include "platform/bios_keyboard.h"
 #include "platform/video.h"
 
 namespace testing_support {
 
-AfterStartHost::AfterStartHost(frontend::Script script, std::function<void()> afterStart)
+AfterStartHost::AfterStartHost(script::Script script, std::function<void()> afterStart)
     : ScriptHost(std::move(script)), afterStart_(std::move(afterStart)) {}
 
 void AfterStartHost::BeforeShiftRead() {
@@ -38,10 +38,10 @@ void AfterStartHost::Look() {
 
 namespace {
 
-bool Parse(std::string_view script, frontend::Script& parsed) {
+bool Parse(std::string_view script, script::Script& parsed) {
   std::istringstream in{std::string(script)};
-  frontend::ScriptError error;
-  if (frontend::ParseScript(in, parsed, error)) return true;
+  script::ScriptError error;
+  if (script::ParseScript(in, parsed, error)) return true;
   ADD_FAILURE() << "script line " << error.line << ": " << error.message;
   return false;
 }
@@ -51,7 +51,7 @@ bool Parse(std::string_view script, frontend::Script& parsed) {
 RunResult RunScriptAfterStart(std::string_view script, const std::function<void()>& afterStart,
                               const app::RunOptions& options) {
   RunResult result;
-  frontend::Script parsed;
+  script::Script parsed;
   if (!Parse(script, parsed)) return result;
   AfterStartHost host(std::move(parsed), afterStart);
   app::ResetMachine();
@@ -63,9 +63,9 @@ RunResult RunScriptAfterStart(std::string_view script, const std::function<void(
 
 RunResult RunScript(std::string_view script, const app::RunOptions& options, const std::function<void()>& prepare) {
   RunResult result;
-  frontend::Script parsed;
+  script::Script parsed;
   if (!Parse(script, parsed)) return result;
-  frontend::ScriptHost host(std::move(parsed));
+  script::ScriptHost host(std::move(parsed));
   app::ResetMachine();
   if (prepare) prepare();
   platform::dos::CaptureStdout(&result.stdoutText);

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "app/program.h"
-#include "frontend/script.h"
+#include "script/script.h"
 
 namespace testing_support {
 
@@ -25,9 +25,9 @@ RunResult RunScript(std::string_view script, const app::RunOptions& options = {}
 
 // A script host that runs a callback once, the first time the program looks
 // at the keyboard; OnLook runs at every look after it.
-class AfterStartHost : public frontend::ScriptHost {
+class AfterStartHost : public script::ScriptHost {
  public:
-  AfterStartHost(frontend::Script script, std::function<void()> afterStart);
+  AfterStartHost(script::Script script, std::function<void()> afterStart);
   void BeforeShiftRead() override;
   void WaitForInput() override;
 

@@ -1,5 +1,5 @@
 // The present trace that the whole-process benchmark reads.
-#include "frontend/present_trace.h"
+#include "window/present_trace.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ TEST(PresentTraceTest, KeysAndPresentsAreAppendedInOrderWithTheSteadyClock) {
   long long before =
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
           .count();
-  frontend::PresentTrace trace;
+  window::PresentTrace trace;
   trace.Open((scratch.path() + "/trace").c_str());
   ASSERT_TRUE(trace.On());
   trace.Key("Right");
@@ -65,26 +65,26 @@ TEST(PresentTraceTest, KeysAndPresentsAreAppendedInOrderWithTheSteadyClock) {
 TEST(PresentTraceTest, WithoutTheVariableOrWithItEmptyThereIsNoTrace) {
   for (const char* value : {static_cast<const char*>(nullptr), ""}) {
     if (value == nullptr)
-      ::unsetenv(frontend::kPresentTraceVariable);
+      ::unsetenv(window::kPresentTraceVariable);
     else
-      ::setenv(frontend::kPresentTraceVariable, value, 1);
-    frontend::PresentTrace trace;
+      ::setenv(window::kPresentTraceVariable, value, 1);
+    window::PresentTrace trace;
     trace.OpenFromEnvironment();
     EXPECT_FALSE(trace.On());
     trace.Present();  // does nothing
   }
-  ::unsetenv(frontend::kPresentTraceVariable);
+  ::unsetenv(window::kPresentTraceVariable);
 }
 
 TEST(PresentTraceTest, AFileThatCannotBeOpenedIsReportedAndTheProgramGoesOn) {
   ScratchDirectory scratch;
   std::string path = scratch.path() + "/no such directory/trace";
-  ::setenv(frontend::kPresentTraceVariable, path.c_str(), 1);
-  frontend::PresentTrace trace;
+  ::setenv(window::kPresentTraceVariable, path.c_str(), 1);
+  window::PresentTrace trace;
   testing::internal::CaptureStderr();
   trace.OpenFromEnvironment();
   std::string said = testing::internal::GetCapturedStderr();
-  ::unsetenv(frontend::kPresentTraceVariable);
+  ::unsetenv(window::kPresentTraceVariable);
   EXPECT_FALSE(trace.On());
   EXPECT_NE(said.find("cannot open the present trace " + path), std::string::npos) << said;
   trace.Key("Right");

@@ -10,8 +10,8 @@
 #include <memory>
 #include <sstream>
 
-#include "frontend/video_driver.h"
-#include "frontend/window.h"
+#include "window/video_driver.h"
+#include "window/window.h"
 #include "platform/pc_keys.h"
 #include "support/script_run.h"
 #include "window/frame_shot.h"
@@ -409,7 +409,7 @@ TEST(NoWindowTest, WithoutADisplayTheProgramSaysSoAndGivesItsOwnCode) {
     ChildProcess program;
     ASSERT_TRUE(program.Start({SPRITE16_BINARY}, scratch.path(), {"DISPLAY", "WAYLAND_DISPLAY", driver}, {},
                               scratch.path() + "/stderr.txt"));
-    EXPECT_EQ(program.Wait(kExitTimeout), frontend::kNoWindowExitCode);
+    EXPECT_EQ(program.Wait(kExitTimeout), window::kNoWindowExitCode);
     std::string said = scratch.ReadFile("stderr.txt");
     EXPECT_NE(said.find("sprite16: cannot open a window: there is no display ("), std::string::npos) << said;
     EXPECT_NE(said.find("); --headless --script FILE runs without one\n"), std::string::npos) << said;
@@ -426,9 +426,9 @@ TEST(NoWindowTest, ADriverThatShowsNothingIsTakenWhenAskedForByName) {
 
 TEST(NoWindowTest, DriversThatShowNothingAndTheDriversAskedFor) {
   for (const char* name : {"offscreen", "dummy", "evdev", "Offscreen"})
-    EXPECT_TRUE(frontend::DriverShowsNothing(name)) << name;
+    EXPECT_TRUE(window::DriverShowsNothing(name)) << name;
   for (const char* name : {"x11", "wayland", "KMSDRM", "", "offscreen2"})
-    EXPECT_FALSE(frontend::DriverShowsNothing(name)) << name;
+    EXPECT_FALSE(window::DriverShowsNothing(name)) << name;
   const struct {
     const char* requested;
     bool named;
@@ -436,7 +436,7 @@ TEST(NoWindowTest, DriversThatShowNothingAndTheDriversAskedFor) {
                {"OFFSCREEN", true},  {"x11,offscreen", true}, {"offscreen,x11", true}, {"x11,,offscreen", true},
                {"offscreenx", false}, {"x11,offscree", false}};
   for (const auto& c : cases)
-    EXPECT_EQ(frontend::DriverRequested(c.requested, "offscreen"), c.named) << (c.requested ? c.requested : "unset");
+    EXPECT_EQ(window::DriverRequested(c.requested, "offscreen"), c.named) << (c.requested ? c.requested : "unset");
 }
 
 }  // namespace

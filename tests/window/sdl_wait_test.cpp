@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "frontend/window.h"
+#include "window/window.h"
 #include "platform/bios_keyboard.h"
 
 namespace {
@@ -40,7 +40,7 @@ class SdlWaitTest : public ::testing::Test {
 
   // Runs `program` in the window; fails the test when the window does not open.
   static void InWindow(const std::function<void(platform::Host&)>& program) {
-    int code = frontend::RunInWindowWith({.scale = 1}, [&](platform::Host& host) {
+    int code = window::RunInWindowWith({.scale = 1}, [&](platform::Host& host) {
       app::ResetMachine();
       program(host);
       return 0;

@@ -1,13 +1,13 @@
 // The window's keyboard, text, focus and close events, fed as SDL events
 // without a display.
-#include "frontend/window_input.h"
+#include "window/window_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "frontend/window_keys.h"
+#include "window/window_keys.h"
 #include "platform/bios_keyboard.h"
 
 namespace {
@@ -61,7 +61,7 @@ class WindowInputTest : public ::testing::Test {
   }
   static uint8_t Modifiers() { return bios::PeekShiftFlags() & 0x0F; }
 
-  frontend::WindowInput input;
+  window::WindowInput input;
 };
 
 using Strokes = std::vector<Keystroke>;
@@ -101,7 +101,7 @@ TEST_F(WindowInputTest, TextThatIsNotOneLatin1CharacterIsIgnored) {
     int code;
   } cases[] = {{" ", 32}, {"~", 126}, {"\xC2\xA0", 160}, {"\xC3\xBF", 255}, {"\x1F", -1},
                {"", -1},  {"\xC4\x80", -1}, {"\xC3\x28", -1}, {"\x7F", 127}};
-  for (const auto& c : cases) EXPECT_EQ(frontend::SingleLatin1Character(c.text), c.code) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(window::SingleLatin1Character(c.text), c.code) << c.text;
 }
 
 TEST_F(WindowInputTest, WithCtrlOrAltTheBiosCharacterStays) {
@@ -236,7 +236,7 @@ TEST_F(WindowInputTest, OtherEventsAreLeftToTheWindow) {
 TEST(WindowKeysTest, EveryPcKeyHasAScancode) {
   bool reached[static_cast<int>(PcKey::Count)] = {};
   for (int code = 0; code < SDL_NUM_SCANCODES; ++code)
-    if (auto key = frontend::PcKeyForScancode(static_cast<SDL_Scancode>(code))) reached[static_cast<int>(*key)] = true;
+    if (auto key = window::PcKeyForScancode(static_cast<SDL_Scancode>(code))) reached[static_cast<int>(*key)] = true;
   for (int k = 0; k < static_cast<int>(PcKey::Count); ++k)
     EXPECT_TRUE(reached[k]) << platform::KeyName(static_cast<PcKey>(k)) << " has no scancode";
 }
@@ -261,7 +261,7 @@ TEST(WindowKeysTest, ScancodesGiveTheKeyAtTheirPosition) {
       {SDL_SCANCODE_SLASH, PcKey::Slash, 53},
   };
   for (const auto& c : cases) {
-    auto key = frontend::PcKeyForScancode(c.code);
+    auto key = window::PcKeyForScancode(c.code);
     ASSERT_TRUE(key.has_value()) << SDL_GetScancodeName(c.code);
     EXPECT_EQ(*key, c.key) << SDL_GetScancodeName(c.code);
     auto stroke = platform::TranslateKey(*key, 0);
@@ -269,7 +269,7 @@ TEST(WindowKeysTest, ScancodesGiveTheKeyAtTheirPosition) {
   }
   for (SDL_Scancode code : {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI, SDL_SCANCODE_APPLICATION,
                             SDL_SCANCODE_MUTE, static_cast<SDL_Scancode>(SDL_NUM_SCANCODES)})
-    EXPECT_FALSE(frontend::PcKeyForScancode(code).has_value()) << int{code};
+    EXPECT_FALSE(window::PcKeyForScancode(code).has_value()) << int{code};
 }
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/program.h"
-#include "frontend/png_shot.h"
-#include "frontend/window.h"
+#include "script/png_shot.h"
+#include "window/window.h"
 #include "keyboard/keyboard.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
@@ -41,7 +41,7 @@ void Log(const char* format, Args... args) {
 void Shot(int number) {
   std::string name = "shot-" + std::to_string(number) + ".png";
   std::string error;
-  if (!frontend::WriteIndexedPng(name + ".tmp", video::frameBuffer, video::kScreenWidth, video::kScreenHeight,
+  if (!script::WriteIndexedPng(name + ".tmp", video::frameBuffer, video::kScreenWidth, video::kScreenHeight,
                                  platform::dac::Entries(), error) ||
       std::rename((name + ".tmp").c_str(), name.c_str()) != 0)
     Log("shot failed: %s", error.c_str());
@@ -114,7 +114,7 @@ int Run(platform::Host& host) {
 
 int main() {
   platform::runtime::InstallSignalHandlers();
-  frontend::WindowOptions options;
+  window::WindowOptions options;
   options.scale = 2;
-  return frontend::RunInWindowWith(options, Run);
+  return window::RunInWindowWith(options, Run);
 }

@@ -1,0 +1,94 @@
+#include "commands/command_line.h"
+
+#include <iostream>
+
+namespace commands {
+
+namespace {
+
+constexpr const char* kPaletteHelp =
+    "Palette: a raw 768-byte file of 6-bit components (like mervos.pal), a GIMP .gpl or a JASC-PAL file "
+    "(default: mervos.pal in the current directory, else the standard VGA palette)";
+
+}  // namespace
+
+std::string ToolCommands::Usage() {
+  return "Commands (sprite16 help COMMAND describes each):\n"
+         "  sprite16 [OPTIONS] [BANK.dat]     the editor; with BANK, it starts with that bank loaded\n"
+         "  sprite16 export BANK.dat... -o OUT.png|DIR [--columns N] [--sprite N] [--scale N] [--palette FILE] "
+         "[--transparent INDEX]\n"
+         "  sprite16 import IN.png -o BANK.dat [--palette FILE] [--nearest] [--transparent INDEX] [--force]\n"
+         "  sprite16 info BANK.dat... [--json]\n"
+         "  sprite16 palette [FILE] -o OUT.gpl|OUT.pal|OUT.png [--format gpl|jasc|raw|png]\n"
+         "Exit codes of the commands: 0 done, 1 a file could not be read, taken or written (nothing is written "
+         "then), 2 bad use.\n";
+}
+
+ToolCommands::ToolCommands(CLI::App& cli) : cli_(cli) {
+  export_ = cli.add_subcommand("export", "Write banks as 8-bit indexed PNG sheets whose pixels are the colour indices");
+  export_->add_option("BANK.dat", exportOptions_.banks, "The banks (sprites 0..lastSlot, as the editor loads them)")
+      ->required()
+      ->check(CLI::ExistingFile);
+  export_->add_option("-o", exportOptions_.output, "The PNG to write; or a directory, for one PNG a bank named after it (DIR/BANK.png)")
+      ->required();
+  export_->add_option("--columns", exportOptions_.columns, "Sprites across the sheet (default 16)")
+      ->check(CLI::Range(1, 254));
+  export_->add_option("--sprite", exportOptions_.sprite, "Write only sprite N, 16x16")->check(CLI::Range(0, 253));
+  export_->add_option("--scale", exportOptions_.scale, "Enlarge by N whole pixels (default 1)")
+      ->check(CLI::Range(1, 16));
+  export_->add_option("--palette", exportOptions_.palette, kPaletteHelp)->check(CLI::ExistingFile);
+  export_->add_option("--transparent", exportOptions_.transparent, "Make colour INDEX see-through (a tRNS chunk)")
+      ->check(CLI::Range(0, 255));
+  export_->footer(
+      "The sheet records its sprite count, columns and scale in a text chunk, so that import gives back exactly the bank.");
+
+  import_ = cli.add_subcommand("import", "Make a bank of a PNG sheet of 16x16 sprites");
+  import_->add_option("IN.png", importOptions_.input, "The PNG: width and height whole multiples of 16, at most 254 cells")
+      ->required()
+      ->check(CLI::ExistingFile);
+  import_->add_option("-o", importOptions_.output, "The bank to write")->required();
+  import_->add_option("--palette", importOptions_.palette, kPaletteHelp)->check(CLI::ExistingFile);
+  import_->add_flag("--nearest", importOptions_.nearest,
+                    "Take a colour not in the palette to the nearest entry (else it is an error)");
+  import_->add_option("--transparent", importOptions_.transparent,
+                      "The index of fully transparent pixels (default 0)")
+      ->check(CLI::Range(0, 255));
+  import_->add_flag("--force", importOptions_.force, "Replace BANK.dat if it exists");
+  import_->footer(
+      "An indexed PNG's indices are taken as they are. A grey, RGB or RGBA PNG must use only colours of the palette. "
+      "The sprite count comes from the text chunk of a sheet that export wrote, otherwise every cell is a sprite. "
+      "The bank is written only when the whole picture was read and checked.");
+
+  info_ = cli.add_subcommand("info", "Tell what banks hold: size, sprites, trailing partial sprite, empty sprites, colours");
+  info_->add_option("BANK.dat", infoOptions_.banks, "The banks")->required()->check(CLI::ExistingFile);
+  info_->add_flag("--json", infoOptions_.json, "One JSON array of objects, for scripts");
+
+  palette_ = cli.add_subcommand(
+      "palette", "Write the palette as a GIMP palette, a JASC-PAL file, a raw 768-byte file or a 16x16-swatch PNG");
+  palette_->add_option("FILE", paletteOptions_.input, kPaletteHelp)->check(CLI::ExistingFile);
+  palette_->add_option("-o", paletteOptions_.output, "The file to write")->required();
+  palette_->add_option("--format", paletteOptions_.format,
+                       "gpl, jasc, raw (the editor's mervos.pal) or png (default: by the name: .gpl, .pal JASC, .png)")
+      ->check(CLI::IsMember({"gpl", "jasc", "raw", "png"}));
+  palette_->footer("Components that are not on the 6-bit steps are rounded to the nearest; the count is reported.");
+
+  help_ = cli.add_subcommand("help", "Describe a command");
+  help_->add_option("COMMAND", helpTopic_, "export, import, info or palette")
+      ->required()
+      ->check(CLI::IsMember({"export", "import", "info", "palette"}));
+  cli.require_subcommand(0, 1);
+}
+
+std::optional<int> ToolCommands::Run() const {
+  if (export_->parsed()) return RunExport(exportOptions_);
+  if (import_->parsed()) return RunImport(importOptions_);
+  if (info_->parsed()) return RunInfo(infoOptions_);
+  if (palette_->parsed()) return RunPalette(paletteOptions_);
+  if (help_->parsed()) {
+    std::cout << cli_.get_subcommand(helpTopic_)->help(cli_.get_name());
+    return 0;
+  }
+  return std::nullopt;
+}
+
+}  // namespace commands

@@ -1,0 +1,52 @@
+// The command-line tools beside the editor: a bank out as an indexed PNG,
+// a PNG in as a bank, what a bank holds, and the palette for other
+// programs. None of them starts the editor or its window. Each returns the
+// process's exit code: 0 done, 1 a file could not be read, taken or
+// written (after one line on standard error; nothing is written then), 2 a
+// bad command line (the program's own as well as the tools').
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace commands {
+
+inline constexpr int ToolFailed = 1;
+inline constexpr int UsageError = 2;
+
+struct ExportOptions {
+  std::vector<std::string> banks;
+  std::string output;  // a PNG file, or a directory for one PNG a bank
+  int columns = 16;
+  std::optional<int> sprite;
+  int scale = 1;
+  std::string palette;
+  std::optional<int> transparent;
+};
+int RunExport(const ExportOptions& options);
+
+struct ImportOptions {
+  std::string input;
+  std::string output;
+  std::string palette;
+  bool nearest = false;
+  int transparent = 0;
+  bool force = false;
+};
+int RunImport(const ImportOptions& options);
+
+struct InfoOptions {
+  std::vector<std::string> banks;
+  bool json = false;
+};
+int RunInfo(const InfoOptions& options);
+
+struct PaletteOptions {
+  std::string input;  // empty: the editor's palette
+  std::string output;
+  std::string format;  // gpl, jasc, raw or png; empty: from the output's extension
+};
+int RunPalette(const PaletteOptions& options);
+
+}  // namespace commands

@@ -1,0 +1,47 @@
+// sprite16 import: a PNG in as a bank.
+#include <filesystem>
+
+#include "commands/bank_file.h"
+#include "commands/commands.h"
+#include "commands/palette_source.h"
+#include "commands/png_import.h"
+#include "commands/tool_output.h"
+
+namespace commands {
+
+namespace {
+
+constexpr const char* kCommand = "import";
+// The largest PNG file read: a sheet of 254 sprites at the largest scale
+// stays far below it even uncompressed.
+constexpr uint64_t kLargestPngFile = 256u << 20;
+
+std::string TakenMessage(const std::string& output) { return output + " exists; --force replaces it"; }
+
+}  // namespace
+
+int RunImport(const ImportOptions& options) {
+  // Refused before the work of decoding; the write below refuses again a
+  // file made meanwhile.
+  std::error_code ignored;
+  if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored)))
+    return Fail(kCommand, TakenMessage(options.output));
+  PaletteRead palette;
+  if (!TakePalette(kCommand, options.palette, palette)) return ToolFailed;
+  std::string error;
+  std::string file;
+  if (!ReadWholeFile(options.input, kLargestPngFile, file, error)) return Fail(kCommand, options.input + ": " + error);
+
+  std::vector<uint8_t> bank;
+  ImportRules rules{&palette.entries, options.nearest, static_cast<uint8_t>(options.transparent)};
+  if (!SpritesOfPng(file, rules, bank, error)) return Fail(kCommand, options.input + ": " + error);
+  std::string bytes(bank.begin(), bank.end());
+  if (options.force) {
+    if (!WriteWholeFile(options.output, bytes, error)) return Fail(kCommand, error);
+  } else if (bool taken = false; !WriteNewWholeFile(options.output, bytes, taken, error)) {
+    return Fail(kCommand, taken ? TakenMessage(options.output) : error);
+  }
+  return 0;
+}
+
+}  // namespace commands

@@ -1,0 +1,65 @@
+// sprite16 palette: the palette for other programs, or theirs for the
+// editor.
+#include <cctype>
+#include <iostream>
+#include <vector>
+
+#include "commands/commands.h"
+#include "commands/palette_source.h"
+#include "commands/png_codec.h"
+#include "commands/tool_output.h"
+
+namespace commands {
+
+namespace {
+
+constexpr const char* kCommand = "palette";
+constexpr int kSwatch = 16;
+
+std::string FormatOfName(const std::string& name) {
+  auto endsWith = [&name](const char* suffix) {
+    std::string s = suffix;
+    if (name.size() < s.size()) return false;
+    for (size_t i = 0; i < s.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(name[name.size() - s.size() + i])) != s[i]) return false;
+    return true;
+  };
+  if (endsWith(".gpl")) return "gpl";
+  if (endsWith(".pal")) return "jasc";
+  if (endsWith(".png")) return "png";
+  return "";
+}
+
+// Entry i as a 16 x 16 swatch, sixteen to a row.
+bool SwatchPng(const Palette6& palette, std::string& png, std::string& error) {
+  constexpr int side = 16 * kSwatch;
+  std::vector<uint8_t> pixels(side * side);
+  for (int y = 0; y < side; ++y)
+    for (int x = 0; x < side; ++x) pixels[y * side + x] = static_cast<uint8_t>((y / kSwatch) * 16 + x / kSwatch);
+  return EncodeIndexedPng(IndexedPicture{pixels.data(), side, side, &palette, std::nullopt, ""}, png, error);
+}
+
+}  // namespace
+
+int RunPalette(const PaletteOptions& options) {
+  std::string format = options.format.empty() ? FormatOfName(options.output) : options.format;
+  if (format.empty()) return BadUse(kCommand, "cannot tell the form of " + options.output + " by its name; give --format");
+  PaletteRead palette;
+  std::string error;
+  if (!ChoosePalette(options.input, palette, error)) return Fail(kCommand, error);
+  std::string bytes;
+  if (format == "gpl") {
+    bytes = GimpPaletteText(palette.entries);
+  } else if (format == "jasc") {
+    bytes = JascPaletteText(palette.entries);
+  } else if (format == "raw") {
+    bytes = std::string(reinterpret_cast<const char*>(palette.entries.data()), palette.entries.size());
+  } else if (!SwatchPng(palette.entries, bytes, error)) {
+    return Fail(kCommand, error);
+  }
+  if (!WriteWholeFile(options.output, bytes, error)) return Fail(kCommand, error);
+  if (palette.format != PaletteFormat::Raw) std::cout << options.input << ": " << RoundingReport(palette) << "\n";
+  return 0;
+}
+
+}  // namespace commands

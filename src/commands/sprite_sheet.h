@@ -1,0 +1,54 @@
+// A bank laid out as a picture: sprite s in cell s of a sheet `columns`
+// cells across, row by row, each cell 16 x 16 pixels times `scale`.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "workspace/bank.h"
+
+namespace commands {
+
+inline constexpr int SpriteSide = workspace::SpriteSize;
+inline constexpr int SpriteBytes = workspace::SpriteBytes;
+inline constexpr int MaxSprites = workspace::SlotCount;
+inline constexpr int MaxScale = 16;
+
+struct SheetLayout {
+  int sprites = 1;
+  int columns = 16;
+  int scale = 1;
+
+  int rows() const { return (sprites + columns - 1) / columns; }
+  int width() const { return columns * SpriteSide * scale; }
+  int height() const { return rows() * SpriteSide * scale; }
+  bool operator==(const SheetLayout&) const = default;
+};
+
+// The sheet's pixels (width x height colour indices) of `layout.sprites`
+// sprites of 256 bytes each; cells past the last sprite hold index 0.
+std::vector<uint8_t> SheetOfSprites(const uint8_t* sprites, const SheetLayout& layout);
+
+// The sprites of a sheet of colour indices, the inverse of SheetOfSprites:
+// every scaled-up pixel must be one colour, and cells past the last sprite
+// must hold only index 0. False with a one-line reason.
+bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetLayout& layout, std::vector<uint8_t>& sprites,
+                    std::string& error);
+
+// The text chunk that records a sheet's layout, so that it reads back as
+// exactly the bank it came from.
+inline constexpr const char* SheetNoteKeyword = "sprite16";
+std::string SheetNote(const SheetLayout& layout);
+// A note's layout, when it is well formed and its numbers in range.
+std::optional<SheetLayout> ParseSheetNote(std::string_view note);
+
+// The layout of a picture of `width` x `height` pixels: the note's (which
+// must fit the picture exactly), or, without one, every cell of 16 x 16.
+// False with a one-line reason.
+bool LayoutOfPicture(uint32_t width, uint32_t height, const std::optional<std::string>& note, SheetLayout& layout,
+                     std::string& error);
+
+}  // namespace commands

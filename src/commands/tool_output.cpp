@@ -1,0 +1,54 @@
+#include "commands/tool_output.h"
+
+#include <cstdint>
+#include <iostream>
+#include <limits>
+
+#include "platform/file_replace.h"
+#include "commands/commands.h"
+
+namespace commands {
+
+int Fail(const char* command, const std::string& message) {
+  std::cerr << "sprite16 " << command << ": " << message << "\n";
+  return ToolFailed;
+}
+
+namespace {
+
+bool FitsOneWrite(const std::string& name, const std::string& bytes, std::string& error) {
+  if (bytes.size() <= std::numeric_limits<uint32_t>::max()) return true;
+  error = name + ": too large to write";
+  return false;
+}
+
+}  // namespace
+
+int BadUse(const char* command, const std::string& message) {
+  std::cerr << "sprite16 " << command << ": " << message << "\nTry 'sprite16 " << command << " --help'.\n";
+  return UsageError;
+}
+
+bool WriteWholeFile(const std::string& name, const std::string& bytes, std::string& error) {
+  if (!FitsOneWrite(name, bytes, error)) return false;
+  if (!platform::dos::ReplaceFileContents(name, bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+    error = "cannot write " + name;
+    return false;
+  }
+  return true;
+}
+
+bool WriteNewWholeFile(const std::string& name, const std::string& bytes, bool& taken, std::string& error) {
+  using platform::dos::NewFileResult;
+  taken = false;
+  if (!FitsOneWrite(name, bytes, error)) return false;
+  switch (platform::dos::WriteNewFile(name, bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+    case NewFileResult::Written: return true;
+    case NewFileResult::NameTaken: taken = true; break;
+    case NewFileResult::Failed: break;
+  }
+  error = "cannot write " + name;
+  return false;
+}
+
+}  // namespace commands

@@ -1,0 +1,300 @@
+#include "script/script.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <new>
+#include <sstream>
+
+#include "script/png_shot.h"
+#include "platform/bios_keyboard.h"
+#include "platform/dac.h"
+#include "platform/runtime.h"
+#include "platform/video.h"
+
+namespace script {
+
+namespace bios = platform::bios;
+using platform::PcKey;
+using Kind = ScriptStep::Kind;
+
+namespace {
+
+constexpr int kMaxIdle = 100'000'000;
+// A message quotes this much of a bad line at most: a line can be of any
+// length.
+constexpr size_t kMaxQuoted = 80;
+
+std::string Quoted(std::string_view text) {
+  if (text.size() <= kMaxQuoted) return "'" + std::string(text) + "'";
+  return "'" + std::string(text.substr(0, kMaxQuoted)) + "...'";
+}
+
+bool ModifierFromName(std::string_view name, PcKey& key) {
+  if (name == "lshift") key = PcKey::LShift;
+  else if (name == "rshift") key = PcKey::RShift;
+  else if (name == "ctrl") key = PcKey::LCtrl;
+  else if (name == "alt") key = PcKey::LAlt;
+  else return false;
+  return true;
+}
+
+// Modifiers that a keystroke directive brings down are lifted again after
+// it, except those that a `hold` put down; the parser tracks which are held
+// so that it knows.
+struct HeldModifiers {
+  bool held[static_cast<int>(PcKey::Count)] = {};
+  bool& operator[](PcKey k) { return held[static_cast<int>(k)]; }
+};
+
+// Expands one keystroke with modifiers into its steps.
+void AddKeystroke(Script& script, HeldModifiers& held, const std::vector<PcKey>& modifiers, PcKey key) {
+  std::vector<PcKey> goingDown;
+  for (PcKey m : modifiers)
+    if (!held[m]) goingDown.push_back(m);
+  if (!modifiers.empty()) script.steps.push_back({Kind::Press, goingDown, {}});
+  script.steps.push_back({Kind::Keystroke, {key}, {}});
+  if (!modifiers.empty()) script.steps.push_back({Kind::Release, goingDown, {}});
+}
+
+bool ParseKeySpec(std::string_view spec, std::vector<PcKey>& modifiers, PcKey& key, std::string& message) {
+  modifiers.clear();
+  for (;;) {
+    size_t plus = spec.find('+');
+    if (plus == std::string_view::npos) break;
+    std::string_view name = spec.substr(0, plus);
+    PcKey m;
+    if (!ModifierFromName(name, m)) {
+      message = "unknown modifier " + Quoted(name);
+      return false;
+    }
+    modifiers.push_back(m);
+    spec.remove_prefix(plus + 1);
+  }
+  auto k = platform::KeyFromName(spec);
+  if (!k || platform::ModifierBit(*k) != 0) {
+    message = "unknown key " + Quoted(spec);
+    return false;
+  }
+  key = *k;
+  return true;
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
+}
+
+// After any directive but `type`, whose text is taken as typed, a word
+// starting with '#' begins a comment that runs to the end of the line.
+std::string_view WithoutComment(std::string_view rest) {
+  for (size_t i = 0; i < rest.size(); ++i) {
+    if (rest[i] == '#' && (i == 0 || rest[i - 1] == ' ' || rest[i - 1] == '\t')) return Trim(rest.substr(0, i));
+  }
+  return rest;
+}
+
+bool ParseLine(std::string_view line, Script& script, HeldModifiers& held, std::string& message) {
+  std::string_view text = Trim(line);
+  if (text.empty() || text.front() == '#') return true;
+  size_t space = text.find_first_of(" \t");
+  std::string_view word = text.substr(0, space);
+  std::string_view rest = space == std::string_view::npos ? std::string_view{} : Trim(text.substr(space));
+  if (word != "type") rest = WithoutComment(rest);
+
+  if (word == "key") {
+    std::vector<PcKey> modifiers;
+    PcKey key;
+    if (!ParseKeySpec(rest, modifiers, key, message)) return false;
+    AddKeystroke(script, held, modifiers, key);
+  } else if (word == "hold" || word == "release") {
+    PcKey m;
+    if (!ModifierFromName(rest, m)) {
+      message = "unknown modifier " + Quoted(rest);
+      return false;
+    }
+    held[m] = word == "hold";
+    script.steps.push_back({word == "hold" ? Kind::Press : Kind::Release, {m}, {}});
+  } else if (word == "type") {
+    // The text is the rest of the line after one separating blank, as typed.
+    std::string_view typed = space == std::string_view::npos ? std::string_view{} : line.substr(line.find(word) + 5);
+    while (!typed.empty() && (typed.back() == '\r' || typed.back() == '\n')) typed.remove_suffix(1);
+    for (char c : typed) {
+      auto k = platform::KeyForChar(c);
+      if (!k) {
+        message = "no key types the character " + Quoted(std::string_view(&c, 1));
+        return false;
+      }
+      std::vector<PcKey> modifiers;
+      if (k->shift) modifiers.push_back(PcKey::LShift);
+      AddKeystroke(script, held, modifiers, k->key);
+    }
+  } else if (word == "ctrlbreak") {
+    if (!rest.empty()) {
+      message = "ctrlbreak takes nothing";
+      return false;
+    }
+    script.steps.push_back({Kind::CtrlBreak, {}, {}});
+  } else if (word == "idle") {
+    int n = 0;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+    if (ec != std::errc() || end != rest.data() + rest.size() || n < 0 || n > kMaxIdle) {
+      message = "idle takes a number of steps from 0 to " + std::to_string(kMaxIdle);
+      return false;
+    }
+    if (n > 0) script.steps.push_back({Kind::Idle, {}, {}, n});
+  } else if (word == "shot") {
+    if (rest.empty()) {
+      message = "shot takes a file name";
+      return false;
+    }
+    if (rest.find('\0') != std::string_view::npos) {
+      message = "a file name cannot hold a NUL byte";
+      return false;
+    }
+    script.steps.push_back({Kind::Shot, {}, std::string(rest)});
+  } else {
+    message = "unknown directive " + Quoted(word);
+    return false;
+  }
+  return true;
+}
+
+// Parses a script line by line, however the lines come.
+class LineParser {
+ public:
+  explicit LineParser(Script& script) : script_(script) { script_.steps.clear(); }
+  bool Take(std::string_view line, ScriptError& error) {
+    ++number_;
+    std::string message;
+    if (ParseLine(line, script_, held_, message)) return true;
+    error.line = number_;
+    error.message = message;
+    return false;
+  }
+
+ private:
+  Script& script_;
+  HeldModifiers held_;
+  int number_ = 0;
+};
+
+// Reads `fd` to its end, parsing each line as it is complete.
+bool ReadAndParse(int fd, const std::string& name, Script& script, std::string& message) {
+  LineParser parser(script);
+  ScriptError error;
+  std::string line;
+  char buffer[1 << 16];
+  bool parsed = true;
+  while (parsed) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      message = "cannot read script " + name + ": " + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;
+    std::string_view chunk(buffer, static_cast<size_t>(n));
+    for (size_t end; parsed && (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
+      line.append(chunk.substr(0, end));
+      parsed = parser.Take(line, error);
+      line.clear();
+    }
+    line.append(chunk);
+  }
+  if (parsed && !line.empty()) parsed = parser.Take(line, error);
+  if (parsed) return true;
+  message = name + ":" + std::to_string(error.line) + ": " + error.message;
+  return false;
+}
+
+}  // namespace
+
+bool ParseScript(std::istream& in, Script& script, ScriptError& error) {
+  LineParser parser(script);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!parser.Take(line, error)) return false;
+  }
+  return true;
+}
+
+bool LoadScript(const std::string& path, Script& script, std::string& message) {
+  const std::string name = path == "-" ? "standard input" : path;
+  int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool read = false;
+  if (fd < 0) {
+    message = "cannot open script " + path + ": " + std::strerror(errno);
+  } else {
+    try {
+      read = ReadAndParse(fd, name, script, message);
+    } catch (const std::bad_alloc&) {
+      message = "cannot read script " + name + ": out of memory";
+    }
+    if (fd != STDIN_FILENO) ::close(fd);
+  }
+  // Nothing of a script that could not be read whole is kept.
+  if (!read) script = Script{};
+  return read;
+}
+
+ScriptHost::ScriptHost(Script script) : script_(std::move(script)) {}
+
+void ScriptHost::TakeStep() {
+  if (next_ >= script_.steps.size()) platform::runtime::EndProgram(platform::runtime::kEndOfInputExitCode);
+  const ScriptStep& step = script_.steps[next_];
+  if (step.kind == Kind::Idle && ++idleTaken_ < step.count) return;
+  idleTaken_ = 0;
+  ++next_;
+  switch (step.kind) {
+    case Kind::Press:
+      for (PcKey k : step.keys) bios::PressKey(k);
+      break;
+    case Kind::Release:
+      for (PcKey k : step.keys) bios::ReleaseKey(k);
+      break;
+    case Kind::Keystroke:
+      bios::PressKey(step.keys.front());
+      break;
+    case Kind::CtrlBreak:
+      bios::CtrlBreak();
+      break;
+    case Kind::Idle:
+      break;
+    case Kind::Shot: {
+      std::string error;
+      if (!WriteIndexedPng(step.file, platform::video::frameBuffer, platform::video::kScreenWidth,
+                           platform::video::kScreenHeight, platform::dac::Entries(), error))
+        throw platform::runtime::ProgramEnd{2, "sprite16: cannot write " + step.file + ": " + error};
+      break;
+    }
+  }
+}
+
+void ScriptHost::BeforeShiftRead() {
+  if (!bios::KeystrokeWaiting()) TakeStep();
+}
+
+void ScriptHost::WaitForInput() { TakeStep(); }
+
+std::string ScriptHelp() {
+  return "Script directives, one a line (blank lines and lines starting with # are ignored;\n"
+         "after any directive but type, a word starting with # begins a comment):\n"
+         "  key K        one keystroke; K is a key name, optionally after modifiers\n"
+         "               joined with +: lshift, rshift, ctrl, alt (alt+f, lshift+right)\n"
+         "  hold M       modifier M goes down and stays down\n"
+         "  release M    modifier M goes up\n"
+         "  type TEXT    the rest of the line, one keystroke per character (US keyboard)\n"
+         "  ctrlbreak    Ctrl+Break\n"
+         "  idle N       N steps with no change\n"
+         "  shot FILE    the screen as an 8-bit indexed PNG of 320x200\n"
+         "A step is taken whenever the program reads the shift flags, or waits for a\n"
+         "key, while no keystroke is waiting; when no step is left then, the run ends\n"
+         "with exit code 0.\n";
+}
+
+}  // namespace script

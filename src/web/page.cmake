@@ -1,0 +1,29 @@
+# The page: sprite16.js and sprite16.wasm with index.html, page.js and the
+# font file, all in one folder (page/ of the build), ready to be served.
+set(PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+
+add_executable(sprite16_page src/web_main.cpp src/web/web.cpp)
+target_link_libraries(sprite16_page PRIVATE sprite16_web_keys sprite16_host sprite16_core)
+set_target_properties(sprite16_page PROPERTIES OUTPUT_NAME sprite16 SUFFIX ".js"
+                                               RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR})
+target_link_options(sprite16_page PRIVATE
+  -sASYNCIFY
+  # The program sleeps inside its loops, some calls deep.
+  -sASYNCIFY_STACK_SIZE=65536
+  -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM
+  -lidbfs.js
+  "-sEXPORTED_FUNCTIONS=_main,_page_code_buffer,_page_key_down,_page_key_up,_page_focus_lost,_page_unsaved_work"
+  "-sEXPORTED_RUNTIME_METHODS=FS,HEAPU8,stringToUTF8,addRunDependency,removeRunDependency")
+
+set(PAGE_FILES index.html page.js)
+foreach(file ${PAGE_FILES})
+  add_custom_command(OUTPUT ${PAGE_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/src/web/${file} ${PAGE_DIR}/${file}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/web/${file})
+  list(APPEND PAGE_OUTPUTS ${PAGE_DIR}/${file})
+endforeach()
+add_custom_command(OUTPUT ${PAGE_DIR}/FONTDAT5.DAT
+  COMMAND ${CMAKE_COMMAND} -E copy ${FONT_FILE} ${PAGE_DIR}/FONTDAT5.DAT
+  DEPENDS ${FONT_FILE})
+add_custom_target(page_files ALL DEPENDS ${PAGE_OUTPUTS} ${PAGE_DIR}/FONTDAT5.DAT)

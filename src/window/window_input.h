@@ -1,0 +1,32 @@
+// What the window's keyboard, focus and close events do to the stand-in PC,
+// through the keyboard input every front end shares.
+#pragma once
+
+#include <SDL_events.h>
+
+#include "host/key_input.h"
+
+namespace window {
+
+class WindowInput {
+ public:
+  // Acts on a keyboard, text-input, focus or quit event; returns false for
+  // any other event (the window deals with those).
+  bool Handle(const SDL_Event& event);
+
+  void KeyDown(const SDL_KeyboardEvent& event);
+  void KeyUp(const SDL_KeyboardEvent& event);
+  void TextInput(const char* utf8);
+  void FocusLost() { keys_.FocusLost(); }
+  // The window's close button.
+  void Quit() { keys_.Quit(); }
+
+ private:
+  host::KeyInput keys_;
+};
+
+// The Latin-1 code of a UTF-8 text of exactly one character from 32 to 255;
+// -1 for anything else.
+int SingleLatin1Character(const char* utf8);
+
+}  // namespace window
