@@ -12,7 +12,7 @@
 #include "app/program.h"
 #include "control/editor.h"
 #include "control/key_map.h"
-#include "script/png_shot.h"
+#include "support/png_files.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
@@ -264,7 +264,7 @@ TEST_F(EditorRunTest, F2ShowsTheAboutBoxAgainAndAnyKeyClosesIt) {
   EXPECT_EQ(result.exitCode, 0);
   std::string pixels, palette, error;
   int w = 0, h = 0;
-  ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/about.png", pixels, palette, w, h, error)) << error;
+  ASSERT_TRUE(testing_support::ReadIndexedPng(dir_.path() + "/about.png", pixels, palette, w, h, error)) << error;
   EXPECT_EQ(static_cast<uint8_t>(pixels[50 * 320 + 60]), 40);
   EXPECT_EQ(static_cast<uint8_t>(pixels[149 * 320 + 260]), 45);
   EXPECT_EQ(FrameCopy(), testing_support::StartScreen());
@@ -403,7 +403,7 @@ TEST_F(EditorRunTest, EscAltQAndAltXAskTheExitQuestionAndYEndsWithCode1) {
     // covers columns 52 .. 269 and rows 90 .. 102.
     std::string pixels, palette, error;
     int w = 0, h = 0;
-    ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/question.png", pixels, palette, w, h, error)) << error;
+    ASSERT_TRUE(testing_support::ReadIndexedPng(dir_.path() + "/question.png", pixels, palette, w, h, error)) << error;
     auto at = [&](int x, int y) { return static_cast<uint8_t>(pixels[y * 320 + x]); };
     EXPECT_EQ(at(52, 90), 40);
     EXPECT_EQ(at(268, 90), 40);
@@ -453,8 +453,8 @@ TEST_F(EditorRunTest, ADeclinedExitChangesNothing) {
     EXPECT_EQ(result.exitCode, 0);
     std::string before, after, palette, error;
     int w = 0, h = 0;
-    ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/before.png", before, palette, w, h, error)) << error;
-    ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/after.png", after, palette, w, h, error)) << error;
+    ASSERT_TRUE(testing_support::ReadIndexedPng(dir_.path() + "/before.png", before, palette, w, h, error)) << error;
+    ASSERT_TRUE(testing_support::ReadIndexedPng(dir_.path() + "/after.png", after, palette, w, h, error)) << error;
     EXPECT_TRUE(before == after) << "the screen after the question differs";
     EXPECT_EQ(EditorState.cursorX, 0);
     EXPECT_EQ(EditorState.currentColor, 15);
