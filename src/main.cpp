@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
   cli.add_option("--scale", window.scale, "Whole-pixel scale of the window (default: the largest that fits, at most 4)")
       ->check(CLI::Range(1, 16));
   cli.add_flag("--fullscreen", window.fullscreen, "Fill the display, keeping whole pixels");
+  cli.add_flag("--mute", window.mute,
+               "Keep the error beep silent (the stand-in PC's speaker, played through SDL audio)");
   cli.add_option("--pass-rate", window.passRate, "Passes of the editor's loop a second (default 2000)")
       ->check(CLI::Range(1, 1000000));
   cli.add_flag("--headless", headless, "Run without a window, with input from --script");

@@ -97,6 +97,11 @@ class PassPacer {
   // the next refresh, or `longestWait` at most; the wait owes no passes.
   template <PacedHost Host>
   void WaitForInput(Host& host, Nanoseconds longestWait);
+  // The program is held for `length` (a BIOS delay): presents what changed
+  // once a refresh and sleeps taking events until the time is up; the hold
+  // owes no passes.
+  template <PacedHost Host>
+  void Hold(Host& host, Nanoseconds length);
   // Sleeps, presents and takes in events until the program is owed a pass.
   template <PacedHost Host>
   void Refill(Host& host);
@@ -164,6 +169,16 @@ void PassPacer::WaitForInput(Host& host, Nanoseconds longestWait) {
     deadline = std::min(deadline, NextRefresh());
   }
   host.Wait(deadline);
+  Restart();
+}
+
+template <PacedHost Host>
+void PassPacer::Hold(Host& host, Nanoseconds length) {
+  Nanoseconds end = clock_() + length;
+  while (clock_() < end) {
+    if (PresentDue() && host.PictureChanged() && host.Present()) Presented();
+    host.Wait(std::min(end, NextRefresh()));
+  }
   Restart();
 }
 
