@@ -20,7 +20,7 @@ int RunScript(const std::string& path, const app::RunOptions& run) {
   std::string message;
   if (!script::LoadScript(path, script, message)) {
     std::cerr << "sprite16: " << message << "\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
   script::ScriptHost host(std::move(script));
   app::ResetMachine();
@@ -79,19 +79,19 @@ int main(int argc, char** argv) {
     for (const CLI::App* command : cli.get_subcommands())
       if (command->parsed()) help = "sprite16 " + command->get_name() + " --help";
     std::cerr << "sprite16: " << e.what() << "\nTry '" << help << "'.\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
   // The tools never reach the editor or its window.
   if (std::optional<int> code = commands.Run()) return *code;
   if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
   if (headless != !scriptPath.empty()) {
     std::cerr << "sprite16: --headless and --script go together\nTry 'sprite16 --help'.\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
   std::error_code ignored;
   if (!run.bankFile.empty() && !std::filesystem::is_regular_file(run.bankFile, ignored)) {
     std::cerr << "sprite16: " << run.bankFile << ": no such bank file\nTry 'sprite16 --help'.\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
   platform::runtime::InstallSignalHandlers();
   if (headless) return RunScript(scriptPath, run);

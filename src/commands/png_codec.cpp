@@ -42,7 +42,7 @@ constexpr png_alloc_size_t kChunkLimit = 1 << 20;
 bool EncodeIndexedPng(const IndexedPicture& picture, std::string& png, std::string& error) {
   return png::EncodeIndexedPng(png::IndexedPicture{picture.pixels, picture.width, picture.height,
                                                    picture.palette->data(), picture.transparent,
-                                                   picture.note.empty() ? nullptr : SheetNoteKeyword, picture.note},
+                                                   picture.note.empty() ? nullptr : kSheetNoteKeyword, picture.note},
                                png, error);
 }
 
@@ -68,7 +68,7 @@ bool ReadHeader(png_structp reader, png_infop info, PngHeader& header, std::stri
   int count = 0;
   png_get_text(reader, info, &texts, &count);
   for (int i = 0; i < count; ++i)
-    if (std::strcmp(texts[i].key, SheetNoteKeyword) == 0) header.note = std::string(texts[i].text, texts[i].text_length);
+    if (std::strcmp(texts[i].key, kSheetNoteKeyword) == 0) header.note = std::string(texts[i].text, texts[i].text_length);
   return true;
 }
 
