@@ -66,17 +66,20 @@ TEST(PaletteFiles, RawKeepsTheLowSixBitsAsTheDisplayDoes) {
 
 TEST(PaletteFiles, ComponentsOffTheStepsAreRoundedAndCounted) {
   std::string gimp = "GIMP Palette\nName: x\n# a comment\n\n";
-  gimp += "  1 255 130\tfirst\n";  // 255 is a step, 1 and 130 lie between two
-  for (int i = 1; i < 256; ++i) gimp += "0 0 0\n";
+  // The 8-bit steps near these are 0, 4 (steps 0, 1), 130 (step 32), 134
+  // and 255 (step 63): 1 lies between two, 255 and 130 are steps, 133
+  // rounds up to 134 (step 33).
+  gimp += "  1 255 130\tfirst\n";
+  gimp += "133 0 0\n";
+  for (int i = 2; i < 256; ++i) gimp += "0 0 0\n";
   PaletteRead read;
   std::string error;
   ASSERT_TRUE(ParsePalette(gimp, read, error)) << error;
-  EXPECT_EQ(read.entries[0], Nearest6BitStep(1));
+  EXPECT_EQ(read.entries[0], 0);
   EXPECT_EQ(read.entries[1], 63);
-  EXPECT_EQ(read.entries[2], Nearest6BitStep(130));
-  int expected = (Expand6To8(Nearest6BitStep(1)) != 1) + (Expand6To8(Nearest6BitStep(130)) != 130);
-  EXPECT_EQ(read.rounded, expected);
-  EXPECT_GE(read.rounded, 1);
+  EXPECT_EQ(read.entries[2], 32);
+  EXPECT_EQ(read.entries[3], 33);
+  EXPECT_EQ(read.rounded, 2);
 }
 
 TEST(PaletteFiles, BadFilesAreRefusedWithTheirReason) {

@@ -410,9 +410,21 @@ TEST_F(EditorRunTest, EscAltQAndAltXAskTheExitQuestionAndYEndsWithCode1) {
     EXPECT_EQ(at(269, 102), 45);
     EXPECT_EQ(at(52, 102), 45);
     EXPECT_EQ(at(270, 95), 0);
-    int ink = 0;
-    for (int x = 58; x < 58 + 6 * 34; ++x) ink += at(x, 94) == 15 || at(x, 95) == 15 || at(x, 96) == 15;
-    EXPECT_GT(ink, 34) << "the question's text";
+    // The text at (59, 94) in colour 15 over its colour-0 shadow one pixel
+    // down and right, on the box's colour 43, glyph by glyph from the font.
+    const std::string question = "EXIT SPRITE EDITER - ARE YOU SURE?";
+    const std::string font = testing_support::BuiltFontFile();
+    auto ink = [&](int x, int y) {  // the text's ink at (x, y) from its origin
+      if (x < 0 || y < 0 || y >= 6 || x >= 6 * static_cast<int>(question.size())) return false;
+      return font[static_cast<uint8_t>(question[x / 6]) * 36 + y * 6 + x % 6] != 0;
+    };
+    int mismatches = 0;
+    for (int y = 94; y <= 100; ++y)
+      for (int x = 59; x <= 59 + 6 * 34; ++x) {
+        const uint8_t want = ink(x - 59, y - 94) ? 15 : ink(x - 60, y - 95) ? 0 : 43;
+        if (at(x, y) != want && ++mismatches <= 5) ADD_FAILURE() << "(" << x << ", " << y << ") is " << int{at(x, y)};
+      }
+    EXPECT_EQ(mismatches, 0) << "the question's text";
   }
 }
 
