@@ -16,6 +16,7 @@
 #include "support/png_files.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
+#include "platform/host.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
 #include "support/script_run.h"
