@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "platform/bios_keyboard.h"
+#include "platform/dos_console.h"
 #include "platform/heap.h"
 #include "platform/runtime.h"
 #include "platform/video.h"

@@ -11,6 +11,7 @@
 #include "script/script.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"
+#include "platform/dos_console.h"
 #include "platform/dac.h"
 #include "platform/dos_files.h"
 #include "platform/heap.h"

@@ -6,8 +6,8 @@
 
 #include "commands/commands.h"
 #include "commands/palette_source.h"
-#include "commands/png_codec.h"
 #include "commands/tool_output.h"
+#include "png/indexed_png.h"
 
 namespace commands {
 
@@ -36,7 +36,7 @@ bool SwatchPng(const Palette6& palette, std::string& png, std::string& error) {
   std::vector<uint8_t> pixels(kSide * kSide);
   for (int y = 0; y < kSide; ++y)
     for (int x = 0; x < kSide; ++x) pixels[y * kSide + x] = static_cast<uint8_t>((y / kSwatch) * 16 + x / kSwatch);
-  return EncodeIndexedPng(IndexedPicture{pixels.data(), kSide, kSide, &palette, std::nullopt, ""}, png, error);
+  return png::EncodeIndexedPng(png::IndexedPicture{pixels.data(), kSide, kSide, palette.data(), std::nullopt, nullptr, ""}, png, error);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "keyboard/keyboard.h"
-#include "platform/bios_keyboard.h"
+#include "platform/dos_console.h"
 #include "platform/heap.h"
 #include "platform/pc_keys.h"
 #include "platform/video.h"

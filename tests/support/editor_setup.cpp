@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "script/script.h"
-#include "platform/bios_keyboard.h"
+#include "platform/dos_console.h"
 #include "platform/video.h"
 #include "screen/popups.h"
 #include "screen/text.h"

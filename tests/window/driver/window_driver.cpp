@@ -16,6 +16,7 @@
 #include "keyboard/keyboard.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
+#include "platform/host.h"
 #include "platform/pc_keys.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
