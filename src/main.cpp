@@ -24,7 +24,7 @@ int RunScript(const std::string& path, const app::RunOptions& run) {
   std::string message;
   if (!script::LoadScript(path, script, message)) {
     std::cerr << "sprite16: " << message << "\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
   script::ScriptHost host(std::move(script));
   app::ResetMachine();
@@ -82,7 +82,7 @@ int Main(int argc, char** argv) {
     for (const CLI::App* command : cli.get_subcommands())
       if (command->parsed()) help = "sprite16 " + command->get_name() + " --help";
     std::cerr << "sprite16: " << e.what() << "\nTry '" << help << "'.\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
   platform::runtime::FailWritesOverTheSizeLimit();
   // What a sprite16 killed in the middle of a save left behind.
@@ -92,12 +92,12 @@ int Main(int argc, char** argv) {
   if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
   if (headless != !scriptPath.empty()) {
     std::cerr << "sprite16: --headless and --script go together\nTry 'sprite16 --help'.\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
   std::error_code ignored;
   if (!run.bankFile.empty() && !std::filesystem::is_regular_file(run.bankFile, ignored)) {
     std::cerr << "sprite16: " << run.bankFile << ": no such bank file\nTry 'sprite16 --help'.\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
   platform::runtime::InstallSignalHandlers();
   app::InstallCrashRescue();

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "script/script.h"
-#include "platform/bios_keyboard.h"
+#include "platform/dos_console.h"
 #include "platform/video.h"
 
 namespace testing_support {
