@@ -52,7 +52,7 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
 // The rescue file names, made when the writer is installed: nothing that
 // makes a string may run inside it.
 constexpr size_t kNameBytes = 16;
-char rescueNames[LastRescueNumber + 1][kNameBytes];
+char rescueNames[kLastRescueNumber + 1][kNameBytes];
 
 // Writes the bank to the first free rescue file, never over one, with the
 // same line as any other stop's rescue.
@@ -60,7 +60,7 @@ void WriteBank() {
   const uint8_t* slots = workspace::SpriteBank.slots;
   if (slots == nullptr || !workspace::BankDiffersFromStored()) return;
   size_t size = workspace::BankImageBytes();
-  for (int number = FirstRescueNumber; number <= LastRescueNumber; ++number) {
+  for (int number = kFirstRescueNumber; number <= kLastRescueNumber; ++number) {
     const char* name = rescueNames[number];
     int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
@@ -94,7 +94,7 @@ void OnCrash(int sig) {
 }  // namespace
 
 void InstallCrashRescue() {
-  for (int number = FirstRescueNumber; number <= LastRescueNumber; ++number) {
+  for (int number = kFirstRescueNumber; number <= kLastRescueNumber; ++number) {
     std::string name = RescueFileName(number);
     name.copy(rescueNames[number], kNameBytes - 1);
   }
