@@ -2,14 +2,18 @@
 // colours.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <filesystem>
+#include <new>
 #include <iostream>
 #include <string>
 
+#include "app/crash_rescue.h"
 #include "app/program.h"
 #include "script/script.h"
 #include "window/window.h"
 #include "platform/pc_keys.h"
+#include "platform/save_journal.h"
 #include "platform/runtime.h"
 #include "commands/command_line.h"
 #include "version.h"
@@ -38,11 +42,10 @@ constexpr const char* kExitCodesHelp =
     "  100    run-time error: disk read error\n"
     "  203    run-time error: heap overflow\n"
     "  255    Ctrl+C or Ctrl+Break\n"
-    "  128+N  ended by signal N (SIGTERM, SIGHUP)\n";
+    "  128+N  ended by signal N (SIGTERM, SIGHUP, and every other signal that\n"
+    "         would end it and can be caught), or 129 when the display was lost\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App cli{"sprite16 " SPRITE16_VERSION
                ": a full-screen, keyboard-only editor for 16x16 sprites in 256 colours.\n"
                "Edits the raw .dat sprite banks of the current directory.\n"
@@ -83,6 +86,9 @@ int main(int argc, char** argv) {
     std::cerr << "sprite16: " << e.what() << "\nTry '" << help << "'.\n";
     return commands::kUsageError;
   }
+  platform::runtime::FailWritesOverTheSizeLimit();
+  // What a sprite16 killed in the middle of a save left behind.
+  platform::dos::FinishCutShortWritesAtStart();
   // The tools never reach the editor or its window.
   if (std::optional<int> code = commands.Run()) return *code;
   if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
@@ -96,6 +102,21 @@ int main(int argc, char** argv) {
     return commands::kUsageError;
   }
   platform::runtime::InstallSignalHandlers();
+  app::InstallCrashRescue();
   if (headless) return RunScript(scriptPath, run);
   return window::RunInWindow(window, run);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside the editor's run (which keeps its bank and ends
+    // the same way): the report of the run-time error all the same.
+    namespace runtime = platform::runtime;
+    std::fprintf(stderr, "%s\n", runtime::RuntimeErrorText(runtime::kHeapOverflow).c_str());
+    return runtime::kHeapOverflow;
+  }
 }

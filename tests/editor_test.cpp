@@ -581,14 +581,14 @@ TEST_F(EditorRunTest, WithoutAFontFileTheEditorRunsOnTheBuiltInGlyphs) {
 class SignalEndingTest : public EditorRunTest, public ::testing::WithParamInterface<std::pair<int, int>> {
  protected:
   void SetUp() override {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, nullptr, &saved_[sig]);
+    for (int sig : platform::runtime::EndingSignals()) sigaction(sig, nullptr, &saved_[sig]);
     platform::runtime::InstallSignalHandlers();
   }
   void TearDown() override {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &saved_[sig], nullptr);
+    for (int sig : platform::runtime::EndingSignals()) sigaction(sig, &saved_[sig], nullptr);
     EditorRunTest::TearDown();
   }
-  struct sigaction saved_[32] = {};
+  struct sigaction saved_[NSIG] = {};
 };
 
 TEST_P(SignalEndingTest, EndsWithItsCodeAndTheTextScreenBack) {

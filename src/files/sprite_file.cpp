@@ -6,6 +6,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
+#include "platform/save_journal.h"
 #include "screen/popups.h"
 #include "workspace/bank.h"
 #include "workspace/bank_status.h"
@@ -77,6 +78,8 @@ uint8_t LastSlotOfFileSize(uint32_t size) {
 }
 
 void LoadConfirmedSpriteFile(const std::string& name) {
+  // A save of this bank that a kill cut short is finished first.
+  dos::FinishCutShortWritesOf(name);
   dos::Handle file = dos::OpenForReading(name);
   std::vector<uint8_t> bytes;
   if (file == dos::kNoHandle || !ReadWhole(file, bytes)) {
