@@ -66,17 +66,20 @@ TEST(PaletteFiles, RawKeepsTheLowSixBitsAsTheDisplayDoes) {
 
 TEST(PaletteFiles, ComponentsOffTheStepsAreRoundedAndCounted) {
   std::string gimp = "GIMP Palette\nName: x\n# a comment\n\n";
-  gimp += "  1 255 130\tfirst\n";  // 255 is a step, 1 and 130 lie between two
-  for (int i = 1; i < 256; ++i) gimp += "0 0 0\n";
+  // The 8-bit steps near these are 0, 4 (steps 0, 1), 130 (step 32), 134
+  // and 255 (step 63): 1 lies between two, 255 and 130 are steps, 133
+  // rounds up to 134 (step 33).
+  gimp += "  1 255 130\tfirst\n";
+  gimp += "133 0 0\n";
+  for (int i = 2; i < 256; ++i) gimp += "0 0 0\n";
   PaletteRead read;
   std::string error;
   ASSERT_TRUE(ParsePalette(gimp, read, error)) << error;
-  EXPECT_EQ(read.entries[0], Nearest6BitStep(1));
+  EXPECT_EQ(read.entries[0], 0);
   EXPECT_EQ(read.entries[1], 63);
-  EXPECT_EQ(read.entries[2], Nearest6BitStep(130));
-  int expected = (Expand6To8(Nearest6BitStep(1)) != 1) + (Expand6To8(Nearest6BitStep(130)) != 130);
-  EXPECT_EQ(read.rounded, expected);
-  EXPECT_GE(read.rounded, 1);
+  EXPECT_EQ(read.entries[2], 32);
+  EXPECT_EQ(read.entries[3], 33);
+  EXPECT_EQ(read.rounded, 2);
 }
 
 TEST(PaletteFiles, BadFilesAreRefusedWithTheirReason) {
@@ -123,21 +126,21 @@ uint8_t NearestBySorting(const Palette6& p, const int target[3]) {
 
 TEST(WholeFiles, AFileLongerThanTheLimitIsRefusedUnreadOneAtTheLimitIsRead) {
   testing_support::ScratchDirectory dir;
-  constexpr uint64_t limit = 1 << 20;
+  constexpr uint64_t kLimit = 1 << 20;
   // A sparse gigabyte: refused by its size, with nothing read into memory.
   dir.WriteFile("huge.png", "");
   std::filesystem::resize_file(dir.path() + "/huge.png", uint64_t{1} << 30);
   std::string contents, error;
-  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/huge.png", limit, contents, error));
+  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/huge.png", kLimit, contents, error));
   EXPECT_EQ(error, "the file is 1073741824 bytes, more than the 1048576 read here");
-  EXPECT_LT(contents.capacity(), limit) << "read before it was refused";
+  EXPECT_LT(contents.capacity(), kLimit) << "read before it was refused";
 
-  std::string full(limit, '\x5a');
+  std::string full(kLimit, '\x5a');
   dir.WriteFile("full.png", full);
-  EXPECT_TRUE(commands::ReadWholeFile(dir.path() + "/full.png", limit, contents, error)) << error;
+  EXPECT_TRUE(commands::ReadWholeFile(dir.path() + "/full.png", kLimit, contents, error)) << error;
   EXPECT_TRUE(contents == full);
   dir.WriteFile("over.png", full + "x");
-  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/over.png", limit, contents, error));
+  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/over.png", kLimit, contents, error));
   EXPECT_EQ(error, "the file is 1048577 bytes, more than the 1048576 read here");
 }
 
@@ -183,7 +186,7 @@ TEST(ColourMatch, NearestAndExactAgreeWithAnIndependentSearch) {
 
 std::vector<uint8_t> RandomSprites(int count, uint32_t seed) {
   std::mt19937 random(seed);
-  std::vector<uint8_t> bytes(static_cast<size_t>(count) * SpriteBytes);
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * kSpriteBytes);
   for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
   return bytes;
 }
@@ -264,7 +267,7 @@ TEST(PngCodec, AnIndexedSheetReadsBackWithItsIndicesTransparencyAndNote) {
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
   std::string png, error;
   ASSERT_TRUE(png::EncodeIndexedPng(
-      png::IndexedPicture{pixels.data(), 32, 16, palette.data(), 9, SheetNoteKeyword, "sprites=2 columns=2 scale=1"}, png,
+      png::IndexedPicture{pixels.data(), 32, 16, palette.data(), 9, kSheetNoteKeyword, "sprites=2 columns=2 scale=1"}, png,
       error));
   png::DecodedPng decoded;
   png::PngHeader seen;
@@ -274,7 +277,7 @@ TEST(PngCodec, AnIndexedSheetReadsBackWithItsIndicesTransparencyAndNote) {
   };
   ASSERT_TRUE(png::DecodePng(png, accept, decoded, error)) << error;
   EXPECT_TRUE(seen.indexed);
-  EXPECT_EQ(seen.Text(SheetNoteKeyword), "sprites=2 columns=2 scale=1");
+  EXPECT_EQ(seen.Text(kSheetNoteKeyword), "sprites=2 columns=2 scale=1");
   EXPECT_EQ(decoded.pixels, pixels);
 }
 

@@ -47,7 +47,7 @@ bool SpritesOfPng(std::string_view png, const ImportRules& rules, std::vector<ui
   SheetLayout layout;
   png::DecodedPng picture;
   auto accept = [&layout](const png::PngHeader& header, std::string& why) {
-    return LayoutOfPicture(header.width, header.height, header.Text(SheetNoteKeyword), layout, why);
+    return LayoutOfPicture(header.width, header.height, header.Text(kSheetNoteKeyword), layout, why);
   };
   if (!png::DecodePng(png, accept, picture, error)) return false;
   std::vector<uint8_t> indices;
@@ -64,7 +64,7 @@ bool PngOfSprites(const uint8_t* sprites, const SheetLayout& layout, const Palet
                   std::optional<int> transparent, std::string& png, std::string& error) {
   std::vector<uint8_t> pixels = SheetOfSprites(sprites, layout);
   return png::EncodeIndexedPng(png::IndexedPicture{pixels.data(), layout.width(), layout.height(), palette.data(),
-                                                   transparent, SheetNoteKeyword, SheetNote(layout)},
+                                                   transparent, kSheetNoteKeyword, SheetNote(layout)},
                                png, error);
 }
 
