@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "script/png_shot.h"
 #include "platform/dac.h"
 #include "support/binary_test.h"
 #include "support/file_checks.h"
@@ -63,7 +62,7 @@ class BankTools : public BinaryTest {
 
   void ReadSheet(const std::string& name, std::string& pixels, std::string& palette, int& width, int& height) {
     std::string error;
-    ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/" + name, pixels, palette, width, height, error)) << error;
+    ASSERT_TRUE(testing_support::ReadIndexedPng(dir_.path() + "/" + name, pixels, palette, width, height, error)) << error;
   }
 };
 

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "platform/dac.h"
+#include "png/indexed_png.h"
+#include "png/png_decoder.h"
 #include "support/png_files.h"
 #include "support/script_run.h"
 #include "commands/bank_file.h"
 #include "commands/colour_match.h"
 #include "commands/palette_files.h"
-#include "commands/png_codec.h"
 #include "commands/sprite_sheet.h"
 #include "commands/tool_output.h"
 
@@ -65,17 +66,20 @@ TEST(PaletteFiles, RawKeepsTheLowSixBitsAsTheDisplayDoes) {
 
 TEST(PaletteFiles, ComponentsOffTheStepsAreRoundedAndCounted) {
   std::string gimp = "GIMP Palette\nName: x\n# a comment\n\n";
-  gimp += "  1 255 130\tfirst\n";  // 255 is a step, 1 and 130 lie between two
-  for (int i = 1; i < 256; ++i) gimp += "0 0 0\n";
+  // The 8-bit steps near these are 0, 4 (steps 0, 1), 130 (step 32), 134
+  // and 255 (step 63): 1 lies between two, 255 and 130 are steps, 133
+  // rounds up to 134 (step 33).
+  gimp += "  1 255 130\tfirst\n";
+  gimp += "133 0 0\n";
+  for (int i = 2; i < 256; ++i) gimp += "0 0 0\n";
   PaletteRead read;
   std::string error;
   ASSERT_TRUE(ParsePalette(gimp, read, error)) << error;
-  EXPECT_EQ(read.entries[0], Nearest6BitStep(1));
+  EXPECT_EQ(read.entries[0], 0);
   EXPECT_EQ(read.entries[1], 63);
-  EXPECT_EQ(read.entries[2], Nearest6BitStep(130));
-  int expected = (Expand6To8(Nearest6BitStep(1)) != 1) + (Expand6To8(Nearest6BitStep(130)) != 130);
-  EXPECT_EQ(read.rounded, expected);
-  EXPECT_GE(read.rounded, 1);
+  EXPECT_EQ(read.entries[2], 32);
+  EXPECT_EQ(read.entries[3], 33);
+  EXPECT_EQ(read.rounded, 2);
 }
 
 TEST(PaletteFiles, BadFilesAreRefusedWithTheirReason) {
@@ -122,21 +126,21 @@ uint8_t NearestBySorting(const Palette6& p, const int target[3]) {
 
 TEST(WholeFiles, AFileLongerThanTheLimitIsRefusedUnreadOneAtTheLimitIsRead) {
   testing_support::ScratchDirectory dir;
-  constexpr uint64_t limit = 1 << 20;
+  constexpr uint64_t kLimit = 1 << 20;
   // A sparse gigabyte: refused by its size, with nothing read into memory.
   dir.WriteFile("huge.png", "");
   std::filesystem::resize_file(dir.path() + "/huge.png", uint64_t{1} << 30);
   std::string contents, error;
-  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/huge.png", limit, contents, error));
+  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/huge.png", kLimit, contents, error));
   EXPECT_EQ(error, "the file is 1073741824 bytes, more than the 1048576 read here");
-  EXPECT_LT(contents.capacity(), limit) << "read before it was refused";
+  EXPECT_LT(contents.capacity(), kLimit) << "read before it was refused";
 
-  std::string full(limit, '\x5a');
+  std::string full(kLimit, '\x5a');
   dir.WriteFile("full.png", full);
-  EXPECT_TRUE(commands::ReadWholeFile(dir.path() + "/full.png", limit, contents, error)) << error;
+  EXPECT_TRUE(commands::ReadWholeFile(dir.path() + "/full.png", kLimit, contents, error)) << error;
   EXPECT_TRUE(contents == full);
   dir.WriteFile("over.png", full + "x");
-  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/over.png", limit, contents, error));
+  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/over.png", kLimit, contents, error));
   EXPECT_EQ(error, "the file is 1048577 bytes, more than the 1048576 read here");
 }
 
@@ -182,7 +186,7 @@ TEST(ColourMatch, NearestAndExactAgreeWithAnIndependentSearch) {
 
 std::vector<uint8_t> RandomSprites(int count, uint32_t seed) {
   std::mt19937 random(seed);
-  std::vector<uint8_t> bytes(static_cast<size_t>(count) * SpriteBytes);
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * kSpriteBytes);
   for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
   return bytes;
 }
@@ -262,17 +266,18 @@ TEST(PngCodec, AnIndexedSheetReadsBackWithItsIndicesTransparencyAndNote) {
   std::vector<uint8_t> pixels(32 * 16);
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
   std::string png, error;
-  ASSERT_TRUE(EncodeIndexedPng(IndexedPicture{pixels.data(), 32, 16, &palette, 9, "sprites=2 columns=2 scale=1"}, png,
-                               error));
-  DecodedPng decoded;
-  PngHeader seen;
-  auto accept = [&seen](const PngHeader& h, std::string&) {
+  ASSERT_TRUE(png::EncodeIndexedPng(
+      png::IndexedPicture{pixels.data(), 32, 16, palette.data(), 9, kSheetNoteKeyword, "sprites=2 columns=2 scale=1"}, png,
+      error));
+  png::DecodedPng decoded;
+  png::PngHeader seen;
+  auto accept = [&seen](const png::PngHeader& h, std::string&) {
     seen = h;
     return true;
   };
-  ASSERT_TRUE(DecodePng(png, accept, decoded, error)) << error;
+  ASSERT_TRUE(png::DecodePng(png, accept, decoded, error)) << error;
   EXPECT_TRUE(seen.indexed);
-  EXPECT_EQ(seen.note, "sprites=2 columns=2 scale=1");
+  EXPECT_EQ(seen.Text(kSheetNoteKeyword), "sprites=2 columns=2 scale=1");
   EXPECT_EQ(decoded.pixels, pixels);
 }
 
@@ -281,15 +286,15 @@ TEST(PngCodec, TheHeaderIsJudgedBeforeThePixelsAreRead) {
   recipe.palette.assign(3 * 16, 0);
   recipe.pixels.assign(16 * 16, 1);
   std::string huge = testing_support::WithHeaderSize(testing_support::MakePng(recipe), 100000, 100000);
-  DecodedPng decoded;
+  png::DecodedPng decoded;
   std::string error;
   bool asked = false;
-  auto refuse = [&asked](const PngHeader& h, std::string& why) {
+  auto refuse = [&asked](const png::PngHeader& h, std::string& why) {
     asked = h.width == 100000 && h.height == 100000;
     why = "too big";
     return false;
   };
-  EXPECT_FALSE(DecodePng(huge, refuse, decoded, error));
+  EXPECT_FALSE(png::DecodePng(huge, refuse, decoded, error));
   EXPECT_TRUE(asked);
   EXPECT_EQ(error, "too big");
   EXPECT_EQ(decoded.pixels.capacity(), 0u);

@@ -12,7 +12,7 @@
 #include "app/program.h"
 #include "control/editor.h"
 #include "control/key_map.h"
-#include "script/png_shot.h"
+#include "support/png_files.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
@@ -85,8 +85,8 @@ TEST_F(EditorRunTest, StartUpGivesTheStateItsValuesAndZeroedBlocks) {
     EXPECT_EQ(pickers::Clipboard.clipIndex, 0);
     EXPECT_EQ(video::GetMode(), 19);
     EXPECT_TRUE(screen::FontLoaded);
-    for (int i = 0; i < workspace::SlotsBytes; ++i) ASSERT_EQ(SpriteBank.slots[i], 0);
-    for (int i = 0; i < pickers::ClipboardBytes; ++i) ASSERT_EQ(pickers::Clipboard.slots[i], 0);
+    for (int i = 0; i < workspace::kSlotsBytes; ++i) ASSERT_EQ(SpriteBank.slots[i], 0);
+    for (int i = 0; i < pickers::kClipboardBytes; ++i) ASSERT_EQ(pickers::Clipboard.slots[i], 0);
     EXPECT_EQ(UndoCopy(), Bytes(256, 0));
     EXPECT_EQ(0, std::memcmp(workspace::PaletteCopy, platform::dac::Entries(), 768));
     // The five blocks, the saved text screen, the font and the about box.
@@ -264,7 +264,7 @@ TEST_F(EditorRunTest, F2ShowsTheAboutBoxAgainAndAnyKeyClosesIt) {
   EXPECT_EQ(result.exitCode, 0);
   std::string pixels, palette, error;
   int w = 0, h = 0;
-  ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/about.png", pixels, palette, w, h, error)) << error;
+  ASSERT_TRUE(testing_support::ReadIndexedPng(dir_.path() + "/about.png", pixels, palette, w, h, error)) << error;
   EXPECT_EQ(static_cast<uint8_t>(pixels[50 * 320 + 60]), 40);
   EXPECT_EQ(static_cast<uint8_t>(pixels[149 * 320 + 260]), 45);
   EXPECT_EQ(FrameCopy(), testing_support::StartScreen());
@@ -275,7 +275,7 @@ TEST_F(EditorRunTest, F2ShowsTheAboutBoxAgainAndAnyKeyClosesIt) {
 TEST(TickAnimation, BlinkColourAndCycleCounterRates) {
   app::ResetMachine();
   platform::video::SetMode(platform::video::kModeGraphics);
-  EditorState.blinkColor = workspace::FirstBlinkColor;
+  EditorState.blinkColor = workspace::kFirstBlinkColor;
   for (int call = 1; call <= 101 * 16 + 300; ++call) {
     uint32_t generation = platform::dac::Generation();
     workspace::TickAnimation();
@@ -320,7 +320,7 @@ TEST_F(KeyMapTest, CodesOutsideTheMapDoNothing) {
   // Alt with B, G, H, J, K, M, P, T and Y.
   for (int scan : {48, 34, 35, 36, 37, 50, 25, 20, 21}) codes.push_back(static_cast<keyboard::KeyCode>(2048 + scan));
 
-  Bytes frame = FrameCopy(), slots(SpriteBank.slots, SpriteBank.slots + workspace::SlotsBytes), undo = UndoCopy();
+  Bytes frame = FrameCopy(), slots(SpriteBank.slots, SpriteBank.slots + workspace::kSlotsBytes), undo = UndoCopy();
   size_t heapInUse = heap::BytesInUse();
   for (keyboard::KeyCode code : codes) {
     SCOPED_TRACE("key code " + std::to_string(code));
@@ -332,7 +332,7 @@ TEST_F(KeyMapTest, CodesOutsideTheMapDoNothing) {
     EXPECT_EQ(EditorState.currentColor, state.currentColor);
     EXPECT_EQ(EditorState.currentSprite, state.currentSprite);
     EXPECT_EQ(SpriteBank.lastSlot, 0);
-    EXPECT_EQ(Bytes(SpriteBank.slots, SpriteBank.slots + workspace::SlotsBytes), slots);
+    EXPECT_EQ(Bytes(SpriteBank.slots, SpriteBank.slots + workspace::kSlotsBytes), slots);
     EXPECT_EQ(UndoCopy(), undo);
     EXPECT_EQ(FrameCopy(), frame);
     EXPECT_EQ(heap::BytesInUse(), heapInUse);
@@ -403,16 +403,28 @@ TEST_F(EditorRunTest, EscAltQAndAltXAskTheExitQuestionAndYEndsWithCode1) {
     // covers columns 52 .. 269 and rows 90 .. 102.
     std::string pixels, palette, error;
     int w = 0, h = 0;
-    ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/question.png", pixels, palette, w, h, error)) << error;
+    ASSERT_TRUE(testing_support::ReadIndexedPng(dir_.path() + "/question.png", pixels, palette, w, h, error)) << error;
     auto at = [&](int x, int y) { return static_cast<uint8_t>(pixels[y * 320 + x]); };
     EXPECT_EQ(at(52, 90), 40);
     EXPECT_EQ(at(268, 90), 40);
     EXPECT_EQ(at(269, 102), 45);
     EXPECT_EQ(at(52, 102), 45);
     EXPECT_EQ(at(270, 95), 0);
-    int ink = 0;
-    for (int x = 58; x < 58 + 6 * 34; ++x) ink += at(x, 94) == 15 || at(x, 95) == 15 || at(x, 96) == 15;
-    EXPECT_GT(ink, 34) << "the question's text";
+    // The text at (59, 94) in colour 15 over its colour-0 shadow one pixel
+    // down and right, on the box's colour 43, glyph by glyph from the font.
+    const std::string question = "EXIT SPRITE EDITER - ARE YOU SURE?";
+    const std::string font = testing_support::BuiltFontFile();
+    auto ink = [&](int x, int y) {  // the text's ink at (x, y) from its origin
+      if (x < 0 || y < 0 || y >= 6 || x >= 6 * static_cast<int>(question.size())) return false;
+      return font[static_cast<uint8_t>(question[x / 6]) * 36 + y * 6 + x % 6] != 0;
+    };
+    int mismatches = 0;
+    for (int y = 94; y <= 100; ++y)
+      for (int x = 59; x <= 59 + 6 * 34; ++x) {
+        const uint8_t want = ink(x - 59, y - 94) ? 15 : ink(x - 60, y - 95) ? 0 : 43;
+        if (at(x, y) != want && ++mismatches <= 5) ADD_FAILURE() << "(" << x << ", " << y << ") is " << int{at(x, y)};
+      }
+    EXPECT_EQ(mismatches, 0) << "the question's text";
   }
 }
 
@@ -453,8 +465,8 @@ TEST_F(EditorRunTest, ADeclinedExitChangesNothing) {
     EXPECT_EQ(result.exitCode, 0);
     std::string before, after, palette, error;
     int w = 0, h = 0;
-    ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/before.png", before, palette, w, h, error)) << error;
-    ASSERT_TRUE(script::ReadIndexedPng(dir_.path() + "/after.png", after, palette, w, h, error)) << error;
+    ASSERT_TRUE(testing_support::ReadIndexedPng(dir_.path() + "/before.png", before, palette, w, h, error)) << error;
+    ASSERT_TRUE(testing_support::ReadIndexedPng(dir_.path() + "/after.png", after, palette, w, h, error)) << error;
     EXPECT_TRUE(before == after) << "the screen after the question differs";
     EXPECT_EQ(EditorState.cursorX, 0);
     EXPECT_EQ(EditorState.currentColor, 15);
@@ -569,14 +581,14 @@ TEST_F(EditorRunTest, WithoutAFontFileTheEditorRunsOnTheBuiltInGlyphs) {
 class SignalEndingTest : public EditorRunTest, public ::testing::WithParamInterface<std::pair<int, int>> {
  protected:
   void SetUp() override {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, nullptr, &saved_[sig]);
+    for (int sig : platform::runtime::EndingSignals()) sigaction(sig, nullptr, &saved_[sig]);
     platform::runtime::InstallSignalHandlers();
   }
   void TearDown() override {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &saved_[sig], nullptr);
+    for (int sig : platform::runtime::EndingSignals()) sigaction(sig, &saved_[sig], nullptr);
     EditorRunTest::TearDown();
   }
-  struct sigaction saved_[32] = {};
+  struct sigaction saved_[NSIG] = {};
 };
 
 TEST_P(SignalEndingTest, EndsWithItsCodeAndTheTextScreenBack) {

@@ -7,7 +7,6 @@
 #include <random>
 #include <vector>
 
-#include "script/png_shot.h"
 #include "platform/dac.h"
 
 namespace {

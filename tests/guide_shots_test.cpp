@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "script/png_shot.h"
+#include "support/png_files.h"
 #include "support/script_run.h"
 
 namespace {
@@ -43,7 +43,7 @@ struct Picture {
 Picture Read(const fs::path& path) {
   Picture p;
   std::string error;
-  EXPECT_TRUE(script::ReadIndexedPng(path.string(), p.pixels, p.palette, p.width, p.height, error))
+  EXPECT_TRUE(testing_support::ReadIndexedPng(path.string(), p.pixels, p.palette, p.width, p.height, error))
       << path << ": " << error;
   return p;
 }

@@ -8,6 +8,7 @@
 
 #include "app/program.h"
 #include "platform/bios_keyboard.h"
+#include "platform/dos_console.h"
 #include "platform/heap.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
@@ -277,6 +278,12 @@ TEST_F(PopupTest, ErrorBoxBeepsOnceAndWaitsForAKey) {
   screen::ErrorBox(90, "ERROR - CAN NOT DELETE FONT.");
   platform::dos::CaptureStdout(nullptr);
   EXPECT_EQ(out, "\a");
+  // The BIOS beep: 1,193,180 Hz / 1331 for 31/64 s, then 1/64 s quiet,
+  // all before the box waits for its key.
+  using Sound = CallbackHost::Sound;
+  using HoldMade = CallbackHost::HoldMade;
+  EXPECT_EQ(host.sounds, (std::vector<Sound>{{896, 484, 0}}));
+  EXPECT_EQ(host.holds, (std::vector<HoldMade>{{500, 0}}));
   EXPECT_EQ(host.shiftReads, 3);
   EXPECT_EQ(bios::BufferedKeystrokes(), 0);
   // 28 characters: the box starts at column 154 - 84 = 70.
@@ -285,6 +292,21 @@ TEST_F(PopupTest, ErrorBoxBeepsOnceAndWaitsForAKey) {
   EXPECT_EQ(At(shown, 70 + 181, 102), 45);
   EXPECT_EQ(FrameCopy(), background_);
   EXPECT_EQ(DrawColor, 15);
+}
+
+// The keyboard interrupt goes on while the beep holds the program: a key
+// typed then is in the buffer when the box looks, and closes it at once.
+TEST_F(PopupTest, AKeyTypedWhileTheBeepSoundsClosesTheErrorBox) {
+  CallbackHost host;
+  host.onHold = [] { bios::PressKey(PcKey::Enter); };
+  host.onShiftRead = [&] {
+    if (host.shiftReads == 3) bios::PressKey(PcKey::Esc);  // so that a lost key cannot hang the test
+  };
+  screen::ErrorBox(90, "ERROR - OUT OF MEMORY.");
+  EXPECT_EQ(host.holds.size(), 1u);
+  EXPECT_EQ(host.shiftReads, 1);
+  EXPECT_EQ(bios::BufferedKeystrokes(), 0);
+  EXPECT_EQ(FrameCopy(), background_);
 }
 
 TEST_F(PopupTest, ErrorBoxClosesAtOnceWhileAModifierIsHeld) {
@@ -309,11 +331,11 @@ class AboutBoxTest : public ::testing::Test {
 
 TEST_F(AboutBoxTest, ShownAtStartWithItsFrameAndLines) {
   // The lines, centred on column 160, 12 rows apart from row 61.
-  ASSERT_EQ(screen::AboutLines[0].size(), 24u);
-  ASSERT_EQ(screen::AboutLines[2].size(), 32u);
+  ASSERT_EQ(screen::kAboutLines[0].size(), 24u);
+  ASSERT_EQ(screen::kAboutLines[2].size(), 32u);
   std::vector<TextCells> cells;
-  for (int i = 0; i < screen::AboutLineCount; ++i) {
-    auto n = static_cast<int>(screen::AboutLines[i].size());
+  for (int i = 0; i < screen::kAboutLineCount; ++i) {
+    auto n = static_cast<int>(screen::kAboutLines[i].size());
     EXPECT_LE(n, 33) << "line " << i << " leaves the frame";
     cells.push_back({i == 0 ? 88 : i == 2 ? 64 : 160 - 3 * n, 61 + 12 * i, n});
   }
@@ -332,7 +354,7 @@ TEST_F(AboutBoxTest, ShownAtStartWithItsFrameAndLines) {
   for (int y = 51; y < 149; ++y) EXPECT_EQ(At(shown, 259, y), 43) << "column 259 at " << y;
   for (int x = 60; x <= 260; ++x) EXPECT_EQ(At(shown, x, 149), 45) << "bottom row at " << x;
 
-  for (int i = 0; i < screen::AboutLineCount; ++i) EXPECT_EQ(lines[i], screen::AboutLines[i]) << "line " << i;
+  for (int i = 0; i < screen::kAboutLineCount; ++i) EXPECT_EQ(lines[i], screen::kAboutLines[i]) << "line " << i;
   EXPECT_TRUE(PlainInsideBut(shown, 61, 51, 259, 148, cells));
 }
 
@@ -354,7 +376,7 @@ TEST_F(AboutBoxTest, AModifierHeldAtStartClosesItAtOnce) {
 
 TEST_F(AboutBoxTest, WithoutRoomForItsPopupItsPictureStays) {
   testing_support::ScratchDirectory dir;
-  dir.WriteFile(screen::TextFontFileName, testing_support::BuiltFontFile());
+  dir.WriteFile(screen::kTextFontFileName, testing_support::BuiltFontFile());
   // The five blocks, the saved text screen and the font, and less than the
   // 201 x 100 rectangle under the box.
   app::RunOptions options;

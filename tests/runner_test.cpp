@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "script/png_shot.h"
+#include "support/png_files.h"
 #include "platform/bios_keyboard.h"
 #include "platform/dac.h"
+#include "platform/host.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
 #include "support/script_run.h"
@@ -142,7 +143,7 @@ TEST_F(StepRuleTest, ShotWritesTheFrameBufferAsAnIndexedPngWithTheDacPalette) {
 
   std::string pixels, palette, error;
   int width = 0, height = 0;
-  ASSERT_TRUE(script::ReadIndexedPng(dir.path() + "/screen.png", pixels, palette, width, height, error)) << error;
+  ASSERT_TRUE(testing_support::ReadIndexedPng(dir.path() + "/screen.png", pixels, palette, width, height, error)) << error;
   EXPECT_EQ(width, 320);
   EXPECT_EQ(height, 200);
   ASSERT_EQ(pixels.size(), static_cast<size_t>(video::kFrameBytes));
@@ -304,7 +305,7 @@ class ScriptedRunTest : public ::testing::Test {
     Shot s;
     std::string error;
     int w = 0, h = 0;
-    EXPECT_TRUE(script::ReadIndexedPng(dir_.path() + "/" + name, s.pixels, s.palette, w, h, error)) << error;
+    EXPECT_TRUE(testing_support::ReadIndexedPng(dir_.path() + "/" + name, s.pixels, s.palette, w, h, error)) << error;
     return s;
   }
 

@@ -8,7 +8,7 @@ namespace commands {
 using platform::dac::Expand6To8;
 
 ColourMatch::ColourMatch(const Palette6& palette) : palette_(palette) {
-  for (int i = PaletteEntries - 1; i >= 0; --i)
+  for (int i = kPaletteEntries - 1; i >= 0; --i)
     exact_[Key(Expand6To8(palette[3 * i]), Expand6To8(palette[3 * i + 1]), Expand6To8(palette[3 * i + 2]))] =
         static_cast<uint8_t>(i);
 }

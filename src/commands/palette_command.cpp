@@ -6,8 +6,8 @@
 
 #include "commands/commands.h"
 #include "commands/palette_source.h"
-#include "commands/png_codec.h"
 #include "commands/tool_output.h"
+#include "png/indexed_png.h"
 
 namespace commands {
 
@@ -32,11 +32,11 @@ std::string FormatOfName(const std::string& name) {
 
 // Entry i as a 16 x 16 swatch, sixteen to a row.
 bool SwatchPng(const Palette6& palette, std::string& png, std::string& error) {
-  constexpr int side = 16 * kSwatch;
-  std::vector<uint8_t> pixels(side * side);
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) pixels[y * side + x] = static_cast<uint8_t>((y / kSwatch) * 16 + x / kSwatch);
-  return EncodeIndexedPng(IndexedPicture{pixels.data(), side, side, &palette, std::nullopt, ""}, png, error);
+  constexpr int kSide = 16 * kSwatch;
+  std::vector<uint8_t> pixels(kSide * kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) pixels[y * kSide + x] = static_cast<uint8_t>((y / kSwatch) * 16 + x / kSwatch);
+  return png::EncodeIndexedPng(png::IndexedPicture{pixels.data(), kSide, kSide, palette.data(), std::nullopt, nullptr, ""}, png, error);
 }
 
 }  // namespace

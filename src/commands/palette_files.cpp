@@ -58,17 +58,17 @@ class Collector {
  public:
   explicit Collector(PaletteRead& palette) : palette_(palette) {}
   bool Add(const int rgb[3]) {
-    if (count_ < PaletteEntries) {
+    if (count_ < kPaletteEntries) {
       for (int k = 0; k < 3; ++k) {
         uint8_t step = Nearest6BitStep(static_cast<uint8_t>(rgb[k]));
         if (Expand6To8(step) != rgb[k]) ++palette_.rounded;
         palette_.entries[3 * count_ + k] = step;
       }
     }
-    return ++count_ <= PaletteEntries;
+    return ++count_ <= kPaletteEntries;
   }
   bool Complete(std::string& error) const {
-    if (count_ == PaletteEntries) return true;
+    if (count_ == kPaletteEntries) return true;
     error = "holds " + std::to_string(count_) + " colours; a palette needs exactly 256";
     return false;
   }
@@ -107,7 +107,7 @@ bool ParseJasc(const std::vector<std::string_view>& lines, PaletteRead& palette,
   }
   int declared = 0;
   size_t pos = 0;
-  if (!NextNumber(lines[2], pos, declared) || declared != PaletteEntries) {
+  if (!NextNumber(lines[2], pos, declared) || declared != kPaletteEntries) {
     error = AtLine(2, "the count must be 256");
     return false;
   }
@@ -160,7 +160,7 @@ namespace {
 template <typename Line>
 std::string ColourLines(const Palette6& palette, Line line) {
   std::string text;
-  for (int i = 0; i < PaletteEntries; ++i)
+  for (int i = 0; i < kPaletteEntries; ++i)
     text += line(i, Expand6To8(palette[3 * i]), Expand6To8(palette[3 * i + 1]), Expand6To8(palette[3 * i + 2]));
   return text;
 }

@@ -27,8 +27,8 @@ bool ChoosePalette(const std::string& file, PaletteRead& palette, std::string& e
   // The editor uses its file only when it is exactly one palette long, and
   // takes it as raw bytes whatever they look like.
   std::string ignored;
-  if (ReadWholeFile(screen::PaletteFileName, screen::PaletteBytes, contents, ignored) &&
-      contents.size() == static_cast<size_t>(screen::PaletteBytes)) {
+  if (ReadWholeFile(screen::kPaletteFileName, screen::kPaletteBytes, contents, ignored) &&
+      contents.size() == static_cast<size_t>(screen::kPaletteBytes)) {
     palette = RawPalette(contents);
     return true;
   }
@@ -39,7 +39,10 @@ bool ChoosePalette(const std::string& file, PaletteRead& palette, std::string& e
 
 bool TakePalette(const char* command, const std::string& file, PaletteRead& palette) {
   std::string error;
-  if (!ChoosePalette(file, palette, error)) return Fail(command, error), false;
+  if (!ChoosePalette(file, palette, error)) {
+    Fail(command, error);
+    return false;
+  }
   if (palette.rounded > 0) std::cerr << "sprite16 " << command << ": " << file << ": " << RoundingReport(palette) << "\n";
   return true;
 }

@@ -3,7 +3,8 @@
 #include <cstdio>
 
 #include "commands/colour_match.h"
-#include "commands/png_codec.h"
+#include "png/indexed_png.h"
+#include "png/png_decoder.h"
 
 namespace commands {
 
@@ -17,7 +18,7 @@ std::string Hex(const uint8_t* rgb) {
 
 // The colour index of every pixel of a true-colour picture (RGBA), or false
 // with the first pixel that has none.
-bool IndicesOfColours(const DecodedPng& picture, const ImportRules& rules, std::vector<uint8_t>& indices,
+bool IndicesOfColours(const png::DecodedPng& picture, const ImportRules& rules, std::vector<uint8_t>& indices,
                       std::string& error) {
   ColourMatch match(*rules.palette);
   const size_t count = picture.pixels.size() / 4;
@@ -44,11 +45,11 @@ bool IndicesOfColours(const DecodedPng& picture, const ImportRules& rules, std::
 bool SpritesOfPng(std::string_view png, const ImportRules& rules, std::vector<uint8_t>& sprites, std::string& error) {
   sprites.clear();
   SheetLayout layout;
-  DecodedPng picture;
-  auto accept = [&layout](const PngHeader& header, std::string& why) {
-    return LayoutOfPicture(header.width, header.height, header.note, layout, why);
+  png::DecodedPng picture;
+  auto accept = [&layout](const png::PngHeader& header, std::string& why) {
+    return LayoutOfPicture(header.width, header.height, header.Text(kSheetNoteKeyword), layout, why);
   };
-  if (!DecodePng(png, accept, picture, error)) return false;
+  if (!png::DecodePng(png, accept, picture, error)) return false;
   std::vector<uint8_t> indices;
   if (picture.header.indexed)
     indices = std::move(picture.pixels);
@@ -62,9 +63,9 @@ bool SpritesOfPng(std::string_view png, const ImportRules& rules, std::vector<ui
 bool PngOfSprites(const uint8_t* sprites, const SheetLayout& layout, const Palette6& palette,
                   std::optional<int> transparent, std::string& png, std::string& error) {
   std::vector<uint8_t> pixels = SheetOfSprites(sprites, layout);
-  return EncodeIndexedPng(
-      IndexedPicture{pixels.data(), layout.width(), layout.height(), &palette, transparent, SheetNote(layout)}, png,
-      error);
+  return png::EncodeIndexedPng(png::IndexedPicture{pixels.data(), layout.width(), layout.height(), palette.data(),
+                                                   transparent, kSheetNoteKeyword, SheetNote(layout)},
+                               png, error);
 }
 
 }  // namespace commands

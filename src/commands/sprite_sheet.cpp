@@ -8,7 +8,7 @@ namespace {
 
 // The sheet's first pixel of cell `s`.
 size_t CellOrigin(const SheetLayout& layout, int s) {
-  const size_t side = static_cast<size_t>(SpriteSide) * layout.scale;
+  const size_t side = static_cast<size_t>(kSpriteSide) * layout.scale;
   return (s / layout.columns) * side * layout.width() + (s % layout.columns) * side;
 }
 
@@ -23,12 +23,12 @@ std::vector<uint8_t> SheetOfSprites(const uint8_t* sprites, const SheetLayout& l
   const int scale = layout.scale;
   std::vector<uint8_t> pixels(width * layout.height(), 0);
   for (int s = 0; s < layout.sprites; ++s) {
-    const uint8_t* sprite = sprites + static_cast<size_t>(s) * SpriteBytes;
+    const uint8_t* sprite = sprites + static_cast<size_t>(s) * kSpriteBytes;
     uint8_t* cell = pixels.data() + CellOrigin(layout, s);
-    for (int y = 0; y < SpriteSide * scale; ++y) {
-      const uint8_t* from = sprite + (y / scale) * SpriteSide;
+    for (int y = 0; y < kSpriteSide * scale; ++y) {
+      const uint8_t* from = sprite + (y / scale) * kSpriteSide;
       uint8_t* to = cell + y * width;
-      for (int x = 0; x < SpriteSide * scale; ++x) to[x] = from[x / scale];
+      for (int x = 0; x < kSpriteSide * scale; ++x) to[x] = from[x / scale];
     }
   }
   return pixels;
@@ -38,7 +38,7 @@ bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetLayout& layou
                     std::string& error) {
   const size_t width = layout.width();
   const int scale = layout.scale;
-  sprites.assign(static_cast<size_t>(layout.sprites) * SpriteBytes, 0);
+  sprites.assign(static_cast<size_t>(layout.sprites) * kSpriteBytes, 0);
   // The first pixel that is not `wanted` in the scale x scale block at
   // `block`, or none.
   auto differs = [&](size_t block, uint8_t wanted) -> std::optional<size_t> {
@@ -50,13 +50,13 @@ bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetLayout& layou
   for (int s = 0; s < layout.rows() * layout.columns; ++s) {
     const size_t origin = CellOrigin(layout, s);
     const bool used = s < layout.sprites;
-    for (int y = 0; y < SpriteSide; ++y)
-      for (int x = 0; x < SpriteSide; ++x) {
+    for (int y = 0; y < kSpriteSide; ++y)
+      for (int x = 0; x < kSpriteSide; ++x) {
         const size_t block = origin + static_cast<size_t>(y) * scale * width + static_cast<size_t>(x) * scale;
         // A sprite's pixel is its block's first; a cell past the sprites
         // holds index 0.
         const uint8_t wanted = used ? pixels[block] : 0;
-        if (used) sprites[static_cast<size_t>(s) * SpriteBytes + y * SpriteSide + x] = wanted;
+        if (used) sprites[static_cast<size_t>(s) * kSpriteBytes + y * kSpriteSide + x] = wanted;
         if (std::optional<size_t> at = scale > 1 || !used ? differs(block, wanted) : std::nullopt) {
           error = used ? Where(layout, *at) + " differs from the rest of its " + std::to_string(scale) + "x" +
                              std::to_string(scale) + " block of the scaled sheet"
@@ -81,9 +81,9 @@ std::optional<SheetLayout> ParseSheetNote(std::string_view note) {
     int* value;
     int low, high;
   };
-  const Field fields[] = {{"sprites=", &layout.sprites, 1, MaxSprites},
-                          {"columns=", &layout.columns, 1, MaxSprites},
-                          {"scale=", &layout.scale, 1, MaxScale}};
+  const Field fields[] = {{"sprites=", &layout.sprites, 1, kMaxSprites},
+                          {"columns=", &layout.columns, 1, kMaxSprites},
+                          {"scale=", &layout.scale, 1, kMaxScale}};
   for (size_t i = 0; i < std::size(fields); ++i) {
     const Field& f = fields[i];
     if (i > 0) {
@@ -116,16 +116,16 @@ bool LayoutOfPicture(uint32_t width, uint32_t height, const std::optional<std::s
     layout = *noted;
     return true;
   }
-  if (width == 0 || height == 0 || width % SpriteSide != 0 || height % SpriteSide != 0) {
+  if (width == 0 || height == 0 || width % kSpriteSide != 0 || height % kSpriteSide != 0) {
     error = "the picture is " + size + " pixels; width and height must be whole multiples of 16";
     return false;
   }
-  uint64_t cells = uint64_t{width / SpriteSide} * (height / SpriteSide);
-  if (cells > MaxSprites) {
+  uint64_t cells = uint64_t{width / kSpriteSide} * (height / kSpriteSide);
+  if (cells > kMaxSprites) {
     error = "the picture is " + size + " pixels, " + std::to_string(cells) + " cells of 16x16; a bank holds at most 254";
     return false;
   }
-  layout = SheetLayout{static_cast<int>(cells), static_cast<int>(width / SpriteSide), 1};
+  layout = SheetLayout{static_cast<int>(cells), static_cast<int>(width / kSpriteSide), 1};
   return true;
 }
 

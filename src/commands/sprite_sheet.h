@@ -12,10 +12,10 @@
 
 namespace commands {
 
-inline constexpr int SpriteSide = workspace::SpriteSize;
-inline constexpr int SpriteBytes = workspace::SpriteBytes;
-inline constexpr int MaxSprites = workspace::SlotCount;
-inline constexpr int MaxScale = 16;
+inline constexpr int kSpriteSide = workspace::kSpriteSize;
+inline constexpr int kSpriteBytes = workspace::kSpriteBytes;
+inline constexpr int kMaxSprites = workspace::kSlotCount;
+inline constexpr int kMaxScale = 16;
 
 struct SheetLayout {
   int sprites = 1;
@@ -23,8 +23,8 @@ struct SheetLayout {
   int scale = 1;
 
   int rows() const { return (sprites + columns - 1) / columns; }
-  int width() const { return columns * SpriteSide * scale; }
-  int height() const { return rows() * SpriteSide * scale; }
+  int width() const { return columns * kSpriteSide * scale; }
+  int height() const { return rows() * kSpriteSide * scale; }
   bool operator==(const SheetLayout&) const = default;
 };
 
@@ -40,7 +40,7 @@ bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetLayout& layou
 
 // The text chunk that records a sheet's layout, so that it reads back as
 // exactly the bank it came from.
-inline constexpr const char* SheetNoteKeyword = "sprite16";
+inline constexpr const char* kSheetNoteKeyword = "sprite16";
 std::string SheetNote(const SheetLayout& layout);
 // A note's layout, when it is well formed and its numbers in range.
 std::optional<SheetLayout> ParseSheetNote(std::string_view note);

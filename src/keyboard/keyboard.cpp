@@ -1,6 +1,7 @@
 #include "keyboard/keyboard.h"
 
 #include "platform/bios_keyboard.h"
+#include "platform/dos_console.h"
 
 namespace keyboard {
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "platform/pc_keys.h"
 
@@ -59,24 +58,3 @@ int BufferedKeystrokes();
 void Reset();
 
 }  // namespace platform::bios
-
-namespace platform::dos {
-
-// Console input status (function 0Bh): true when a keystroke waits. Notices
-// Ctrl+C and Ctrl+Break, which end the program with exit code 255.
-bool InputStatus();
-// Character input without echo (function 08h): waits for a key and gives its
-// character; a key without one arrives as 0 and then its scan code. Notices
-// Ctrl+C and Ctrl+Break.
-uint8_t ReadCharNoEcho();
-// Writes bytes to standard output.
-void WriteStdout(const char* bytes, int count);
-// While a sink is set, what the program writes to standard output goes
-// there instead (for tests).
-void CaptureStdout(std::string* sink);
-
-inline constexpr int kBreakExitCode = 255;
-
-void ResetConsole();
-
-}  // namespace platform::dos

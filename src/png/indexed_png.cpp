@@ -6,24 +6,13 @@
 #include <vector>
 
 #include "platform/dac.h"
+#include "png/libpng_failure.h"
 
 namespace png {
 
 namespace {
 
 constexpr int kEntries = 256;
-
-// libpng reports its errors through these: the message is kept and the
-// call returns to the setjmp of the function that made the png struct.
-struct Failure {
-  std::string message;
-};
-
-void OnError(png_structp writer, png_const_charp message) {
-  static_cast<Failure*>(png_get_error_ptr(writer))->message = message;
-  png_longjmp(writer, 1);
-}
-void OnWarning(png_structp, png_const_charp) {}
 
 void Append(png_structp writer, png_bytep data, size_t length) {
   static_cast<std::string*>(png_get_io_ptr(writer))->append(reinterpret_cast<const char*>(data), length);

@@ -11,9 +11,4 @@ namespace script {
 bool WriteIndexedPng(const std::string& path, const uint8_t* pixels, int width, int height,
                      const uint8_t* palette6bit, std::string& error);
 
-// Reads an 8-bit indexed PNG back (for tests and tools): its pixels and its
-// palette as 8-bit components.
-bool ReadIndexedPng(const std::string& path, std::string& pixels, std::string& palette8bit, int& width,
-                    int& height, std::string& error);
-
 }  // namespace script

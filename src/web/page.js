@@ -5,7 +5,6 @@
 // `Module.page`; its key handlers are exported functions of the program.
 (function () {
   const FOLDER = '/sprites';
-  const WIDTH = 320, HEIGHT = 200;
   // Keys the browser keeps for itself as well (full screen, developer tools):
   // the editor has no use for them.
   const BROWSER_KEEPS = new Set(['F11', 'F12']);
@@ -25,7 +24,7 @@
   const report = [];
 
   // The state the tests look at.
-  const status = { started: false, ended: null, stores: 0, keptInPage: false };
+  const status = { started: false, ended: null, stores: 0, keptInPage: false, beeps: 0 };
   window.sprite16 = status;
 
   function say(text) { problem.textContent = text; }
@@ -40,8 +39,8 @@
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const width = stage.clientWidth * ratio, height = stage.clientHeight * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(width / WIDTH, height / HEIGHT)));
-    const cssWidth = WIDTH * scale / ratio, cssHeight = HEIGHT * scale / ratio;
+    const scale = Math.max(1, Math.floor(Math.min(width / canvas.width, height / canvas.height)));
+    const cssWidth = canvas.width * scale / ratio, cssHeight = canvas.height * scale / ratio;
     canvas.style.width = cssWidth + 'px';
     canvas.style.height = cssHeight + 'px';
     canvas.style.left = Math.floor((stage.clientWidth - cssWidth) / 2) + 'px';
@@ -329,6 +328,27 @@
     addFiles([...event.dataTransfer.files]);
   });
 
+  // --- The PC speaker. A browser lets a page sound only after a person's
+  // gesture: the audio starts at the first key. ---
+  let audio = null;
+  function startAudio() {
+    if (!audio && window.AudioContext) audio = new AudioContext();
+    if (audio && audio.state === 'suspended') audio.resume();
+  }
+  // A square wave, as the speaker's cone is either out or in, at a modest volume.
+  function beep(hertz, ms) {
+    status.beeps++;
+    if (!audio) return;
+    const tone = audio.createOscillator();
+    tone.type = 'square';
+    tone.frequency.value = hertz;
+    const volume = audio.createGain();
+    volume.gain.value = 0.1;
+    tone.connect(volume).connect(audio.destination);
+    tone.start();
+    tone.stop(audio.currentTime + ms / 1000);
+  }
+
   // --- The keys, by position. They come in while the program sleeps. ---
   function wake() {
     if (wakeProgram) wakeProgram();
@@ -345,6 +365,7 @@
   }
 
   document.addEventListener('keydown', event => {
+    startAudio();
     if (!running) return;
     const isPcKey = Module._page_key_down(passCode(event.code), typedCharacter(event.key), event.repeat ? 1 : 0);
     if (isPcKey && !BROWSER_KEEPS.has(event.code)) event.preventDefault();
@@ -397,15 +418,23 @@
           wakeProgram = () => { clearTimeout(timer); wakeProgram = null; resolve(1); };
         });
       },
+      // The program's frame, before anything is drawn.
+      setFrameSize(width, height) {
+        canvas.width = width;
+        canvas.height = height;
+        fit();
+      },
       draw(pixels, x, y, w, h) {
         if (!image || image.data.buffer !== Module.HEAPU8.buffer || image.at !== pixels) {
-          image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, pixels, WIDTH * HEIGHT * 4), WIDTH, HEIGHT);
+          const { width, height } = canvas;
+          image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, pixels, width * height * 4), width, height);
           image.at = pixels;
         }
         context.putImageData(image, 0, 0, x, y, w, h);
       },
       storeFile,
       ended,
+      beep,
     },
     preRun: [() => {
       FS.mkdir(FOLDER);

@@ -23,10 +23,12 @@
 
 // The page's side (src/web/page.js) as `Module.page`.
 EM_ASYNC_JS(int, page_sleep, (double ms), { return await Module.page.sleep(ms); });
+EM_JS(void, page_set_frame_size, (int width, int height), { Module.page.setFrameSize(width, height); });
 EM_JS(void, page_draw, (const uint8_t* rgba, int x, int y, int w, int h), { Module.page.draw(rgba, x, y, w, h); });
 // How the page kept a file the program wrote (the values of kStored...).
 EM_ASYNC_JS(int, page_store_file, (const char* name), { return await Module.page.storeFile(UTF8ToString(name)); });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
+EM_JS(void, page_beep, (int hertz, int ms), { Module.page.beep(hertz, ms); });
 EM_JS(void, page_set_title, (const char* title), { document.title = UTF8ToString(title); });
 
 namespace web {
@@ -39,9 +41,6 @@ using Nanos = std::chrono::nanoseconds;
 // only in the page (the storage keeps nothing), or nowhere (the store failed).
 constexpr int kStored = 1;
 constexpr int kKeptInPage = 2;
-
-// A wait for a keystroke comes back at least this often.
-constexpr Nanos kLongestWait = std::chrono::milliseconds(100);
 
 Nanos PageNow() { return Nanos(static_cast<int64_t>(emscripten_get_now() * 1e6)); }
 
@@ -58,10 +57,10 @@ uint32_t MapToRgba(const void*, uint8_t red, uint8_t green, uint8_t blue) {
 // so a present draws the changed rectangles and that is all.
 class PageHost final : public platform::Host {
  public:
-  explicit PageHost(int passRate)
+  PageHost()
       : pixels_(std::make_unique<uint8_t[]>(host::kFramePixels * 4)),
         presenter_(std::make_unique<host::PresenterState>()),
-        pacer_(PageNow, host::PassPacer::Settings{.passRate = passRate}) {
+        pacer_(PageNow, host::PassPacer::Settings{}) {
     target_.pixels = pixels_.get();
     target_.pitch = host::kFrameWidth * 4;
     target_.width = host::kFrameWidth;
@@ -71,7 +70,9 @@ class PageHost final : public platform::Host {
 
   void BeforeShiftRead() override { pacer_.BeforeShiftRead(*this); }
   void BeforePoll() override { pacer_.BeforePoll(*this); }
-  void WaitForInput() override { pacer_.WaitForInput(*this, kLongestWait); }
+  void WaitForInput() override { pacer_.WaitForInput(*this); }
+  void SoundSpeaker(int hertz, int milliseconds) override { page_beep(hertz, milliseconds); }
+  void Hold(int milliseconds) override { pacer_.Hold(*this, std::chrono::milliseconds(milliseconds)); }
 
   // The editor goes on once the browser has the file; a file the browser
   // could not keep is a failed write. Where the storage keeps nothing, a
@@ -155,8 +156,9 @@ PageHost* running = nullptr;
 
 }  // namespace
 
-int RunInPage(const PageOptions& page, const app::RunOptions& run) {
-  PageHost host(page.passRate);
+int RunInPage(const app::RunOptions& run) {
+  page_set_frame_size(host::kFrameWidth, host::kFrameHeight);
+  PageHost host;
   app::ResetMachine();
   // The folder is the page's whole world: a name leading out of it (into
   // the page's memory, where nothing is kept) cannot be written.

@@ -153,4 +153,30 @@ SDL_Window* SDL_CreateWindow(const char* title, int x, int y, int w, int h, Uint
   return real(title, x, y, w, h, flags);
 }
 
+int SDL_InitSubSystem(Uint32 flags) {
+  SPRITE16_SDL(SDL_InitSubSystem);
+  return real(flags);
+}
+void SDL_QuitSubSystem(Uint32 flags) {
+  SPRITE16_SDL(SDL_QuitSubSystem);
+  real(flags);
+}
+SDL_AudioDeviceID SDL_OpenAudioDevice(const char* device, int iscapture, const SDL_AudioSpec* desired,
+                                      SDL_AudioSpec* obtained, int allowed_changes) {
+  SPRITE16_SDL(SDL_OpenAudioDevice);
+  return real(device, iscapture, desired, obtained, allowed_changes);
+}
+void SDL_PauseAudioDevice(SDL_AudioDeviceID dev, int pause_on) {
+  SPRITE16_SDL(SDL_PauseAudioDevice);
+  real(dev, pause_on);
+}
+int SDL_QueueAudio(SDL_AudioDeviceID dev, const void* data, Uint32 len) {
+  SPRITE16_SDL(SDL_QueueAudio);
+  return real(dev, data, len);
+}
+void SDL_CloseAudioDevice(SDL_AudioDeviceID dev) {
+  SPRITE16_SDL(SDL_CloseAudioDevice);
+  real(dev);
+}
+
 }  // extern "C"

@@ -9,12 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
+#include "app/rescue.h"
 #include "host/frame_presenter.h"
 #include "host/pass_pacer.h"
 #include "window/present_trace.h"
+#include "window/speaker.h"
 #include "window/video_driver.h"
 #include "window/window_input.h"
 #include "host/window_title.h"
@@ -29,16 +32,13 @@ namespace {
 using Nanos = std::chrono::nanoseconds;
 
 constexpr int kMaxDefaultScale = 4;
-// A wait for a keystroke comes back at least this often, so that the
-// keyboard services can act on a signal.
-constexpr auto kLongestWait = std::chrono::milliseconds(100);
 
 Nanos SteadyNow() { return std::chrono::steady_clock::now().time_since_epoch(); }
 
-// The milliseconds from now to the deadline, rounded up, at most kLongestWait.
-int TimeoutUntil(Nanos deadline, Nanos now) {
+// The milliseconds from now to the deadline, rounded up, at most `longest`.
+int TimeoutUntil(Nanos deadline, Nanos now, Nanos longest) {
   auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-  return static_cast<int>(std::min<int64_t>(left.count(), kLongestWait.count()));
+  return static_cast<int>(std::min(left, std::chrono::ceil<std::chrono::milliseconds>(longest)).count());
 }
 
 uint32_t MapToSurface(const void* format, uint8_t red, uint8_t green, uint8_t blue) {
@@ -52,6 +52,22 @@ int DefaultScale() {
   return std::clamp(fits, 1, kMaxDefaultScale);
 }
 
+// The display is gone under the running program, in the middle of an SDL
+// call: the bank is kept as at any stop, and the program ends at once, as
+// SIGHUP (the terminal gone) would end it.
+[[noreturn]] void EndWithoutDisplay() {
+  std::string rescued;
+  try {
+    rescued = app::RescueUnsavedBank();
+  } catch (const std::bad_alloc&) {
+    rescued = "sprite16: the unsaved bank is lost: no memory is left to write it";
+  }
+  std::fprintf(stderr, "sprite16: the display is gone (the X server ended or closed the window)\n");
+  if (!rescued.empty()) std::fprintf(stderr, "%s\n", rescued.c_str());
+  std::fflush(stderr);
+  std::_Exit(kDisplayLostExitCode);
+}
+
 // The program's one thread runs the window too: whenever the program looks
 // at the keyboard, the hooks below pace it (host::PassPacer says how), take in
 // events and present the frame.
@@ -63,7 +79,7 @@ int DefaultScale() {
 // be on a PC, where the modifier went down a little earlier.
 class WindowHost final : public platform::Host {
  public:
-  explicit WindowHost(int passRate) : passRate_(passRate) {}
+  WindowHost(int passRate, bool muted) : passRate_(passRate), speaker_(muted) {}
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -72,7 +88,9 @@ class WindowHost final : public platform::Host {
 
   void BeforeShiftRead() override { pacer_->BeforeShiftRead(*this); }
   void BeforePoll() override { pacer_->BeforePoll(*this); }
-  void WaitForInput() override { pacer_->WaitForInput(*this, kLongestWait); }
+  void WaitForInput() override { pacer_->WaitForInput(*this); }
+  void SoundSpeaker(int hertz, int milliseconds) override { speaker_.Sound(hertz, milliseconds); }
+  void Hold(int milliseconds) override { pacer_->Hold(*this, std::chrono::milliseconds(milliseconds)); }
 
   // What the pacer asks of the window.
   bool PictureChanged() const;
@@ -106,10 +124,12 @@ class WindowHost final : public platform::Host {
   WindowInput input_;
   PresentTrace trace_;
   host::TitleWatch title_;
+  Speaker speaker_;
   std::optional<host::PassPacer> pacer_;
 };
 
 WindowHost::~WindowHost() {
+  speaker_.Close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (sdlStarted_) SDL_Quit();
 }
@@ -147,6 +167,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, host::kFrameWidth, host::kFrameHeight);
   displayFd_ = X11ConnectionOf(window_);
+  if (displayFd_ >= 0) OnDisplayLost(EndWithoutDisplay);
 
   int refreshRate = 0;  // the pacer's own default
   SDL_DisplayMode mode;
@@ -233,7 +254,7 @@ bool WindowHost::WaitForEvents(Nanos deadline) {
 // once it has pumped, every new event makes the connection readable. It
 // pumps again when the connection is readable, when a call since the last
 // pump (a present) may have read events along with a reply, and at least
-// every kLongestWait for what SDL does on time alone. A look that does not
+// every longest wait of the pacer for what SDL does on time alone. A look that does not
 // wait (a deadline already past) still asks the connection once, so that a
 // busy program sees its keys at once.
 bool WindowHost::WaitForDisplay(Nanos deadline) {
@@ -242,7 +263,7 @@ bool WindowHost::WaitForDisplay(Nanos deadline) {
   for (;;) {
     Nanos now = SteadyNow();
     bool pumped = false;
-    if (unpumped_ || now - lastPump_ >= kLongestWait) {
+    if (unpumped_ || now - lastPump_ >= pacer_->LongestWait()) {
       SDL_PumpEvents();
       unpumped_ = false;
       lastPump_ = now;
@@ -260,7 +281,7 @@ bool WindowHost::WaitForDisplay(Nanos deadline) {
       pacer_->EventsTaken();  // the connection has nothing for us
       return false;
     }
-    int ready = poll(&display, 1, TimeoutUntil(deadline, now));
+    int ready = poll(&display, 1, TimeoutUntil(deadline, now, pacer_->LongestWait()));
     if (ready < 0 && errno == EINTR) return false;  // a signal: as after a timeout
     if (ready > 0) unpumped_ = true;
     quiet = ready == 0;
@@ -277,7 +298,7 @@ bool WindowHost::WaitThroughSdl(Nanos deadline) {
     Nanos now = SteadyNow();
     if (now >= deadline) break;
     waited = true;
-    if (SDL_WaitEventTimeout(&event, TimeoutUntil(deadline, now)) != 0) {
+    if (SDL_WaitEventTimeout(&event, TimeoutUntil(deadline, now, pacer_->LongestWait())) != 0) {
       HandleEvent(event);
       any = true;
       break;
@@ -315,7 +336,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
 }  // namespace
 
 int RunInWindowWith(const WindowOptions& window, const std::function<int(platform::Host&)>& program) {
-  WindowHost host(window.passRate);
+  WindowHost host(window.passRate, window.mute);
   std::string error;
   if (!host.Open(window, error)) {
     std::fprintf(stderr, "sprite16: cannot open a window: %s; --headless --script FILE runs without one\n",

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/program.h"
+#include "host/pass_pacer.h"
 #include "platform/host.h"
 
 namespace window {
@@ -12,13 +13,18 @@ namespace window {
 struct WindowOptions {
   int scale = 0;  // 0: the largest whole scale that fits the display, at most 4
   bool fullscreen = false;
-  int passRate = 2000;  // passes of the program's polling loops a second
+  bool mute = false;  // the speaker's beep is not played
+  int passRate = host::PassPacer::Settings::kDefaultPassRate;  // passes of the program's polling loops a second
 };
 
 // The exit code when no window can be opened (no display, say). It differs
 // from every code the program itself ends with: 1 is a confirmed exit, 2 a
 // usage error, 255 Ctrl+Break, 100 and up the run-time errors.
 inline constexpr int kNoWindowExitCode = 3;
+// The exit code when the display goes away under the window (the X server
+// ends, the window is killed from outside): that of SIGHUP, 128 + 1, which
+// ends a program whose terminal went away.
+inline constexpr int kDisplayLostExitCode = 129;
 
 // Opens the window and runs the program in it; gives the exit code. When no
 // window can be opened, says why on standard error and gives

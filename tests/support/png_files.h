@@ -1,5 +1,5 @@
 // PNG files made with libpng directly, as another program would make them,
-// and the chunks of a PNG file, for the tests of the bank tools.
+// the chunks of a PNG file, and indexed PNGs read back, for the tests.
 #pragma once
 
 #include <cstdint>
@@ -37,5 +37,10 @@ struct PngFacts {
   std::vector<uint8_t> transparency;  // tRNS alphas of an indexed PNG
 };
 PngFacts ReadPngFacts(const std::string& path);
+
+// Reads an 8-bit indexed PNG (a screenshot, a sheet): its pixels and its
+// palette as 8-bit components.
+bool ReadIndexedPng(const std::string& path, std::string& pixels, std::string& palette8bit, int& width,
+                    int& height, std::string& error);
 
 }  // namespace testing_support

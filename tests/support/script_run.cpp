@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "script/script.h"
-#include "platform/bios_keyboard.h"
+#include "platform/dos_console.h"
 #include "platform/video.h"
 
 namespace testing_support {
@@ -58,6 +58,7 @@ RunResult RunScriptAfterStart(std::string_view script, const std::function<void(
   platform::dos::CaptureStdout(&result.stdoutText);
   result.exitCode = app::RunProgram(host, options);
   platform::dos::CaptureStdout(nullptr);
+  result.beeps = host.Beeps();
   return result;
 }
 
@@ -71,6 +72,7 @@ RunResult RunScript(std::string_view script, const app::RunOptions& options, con
   platform::dos::CaptureStdout(&result.stdoutText);
   result.exitCode = app::RunProgram(host, options);
   platform::dos::CaptureStdout(nullptr);
+  result.beeps = host.Beeps();
   return result;
 }
 

@@ -1,27 +1,20 @@
-#include "commands/png_codec.h"
+#include "png/png_decoder.h"
 
 #include <png.h>
 
 #include <cstring>
 
-#include "png/indexed_png.h"
-#include "commands/sprite_sheet.h"
+#include "png/libpng_failure.h"
 
-namespace commands {
+namespace png {
+
+std::optional<std::string> PngHeader::Text(std::string_view keyword) const {
+  for (const auto& [key, text] : texts)
+    if (key == keyword) return text;
+  return std::nullopt;
+}
 
 namespace {
-
-// libpng reports its errors through these: the message is kept and the
-// call returns to the setjmp of the function that made the png struct.
-struct Failure {
-  std::string message;
-};
-
-void OnError(png_structp png, png_const_charp message) {
-  static_cast<Failure*>(png_get_error_ptr(png))->message = message;
-  png_longjmp(png, 1);
-}
-void OnWarning(png_structp, png_const_charp) {}
 
 struct Source {
   std::string_view bytes;
@@ -33,23 +26,12 @@ void Take(png_structp png, png_bytep data, size_t length) {
   source->bytes.remove_prefix(length);
 }
 
-// A libpng chunk may ask for no more than this; the chunks the tools read
-// are small, and the picture itself is allocated here, not by libpng.
+// A libpng chunk may ask for no more than this; the chunks read here are
+// small, and the picture itself is allocated here, not by libpng.
 constexpr png_alloc_size_t kChunkLimit = 1 << 20;
 
-}  // namespace
-
-bool EncodeIndexedPng(const IndexedPicture& picture, std::string& png, std::string& error) {
-  return png::EncodeIndexedPng(png::IndexedPicture{picture.pixels, picture.width, picture.height,
-                                                   picture.palette->data(), picture.transparent,
-                                                   picture.note.empty() ? nullptr : SheetNoteKeyword, picture.note},
-                               png, error);
-}
-
-namespace {
-
-// The header of the picture that `reader` has read up to its pixels;
-// false with the reason when the tools cannot take it.
+// The header of the picture that `reader` has read up to its pixels; false
+// with the reason when it cannot be taken.
 bool ReadHeader(png_structp reader, png_infop info, PngHeader& header, std::string& error) {
   header.width = png_get_image_width(reader, info);
   header.height = png_get_image_height(reader, info);
@@ -67,14 +49,9 @@ bool ReadHeader(png_structp reader, png_infop info, PngHeader& header, std::stri
   png_textp texts = nullptr;
   int count = 0;
   png_get_text(reader, info, &texts, &count);
-  for (int i = 0; i < count; ++i)
-    if (std::strcmp(texts[i].key, SheetNoteKeyword) == 0) header.note = std::string(texts[i].text, texts[i].text_length);
+  for (int i = 0; i < count; ++i) header.texts.emplace_back(texts[i].key, std::string(texts[i].text, texts[i].text_length));
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 enum class Outcome { Decoded, Refused, Failed };
 
@@ -147,4 +124,4 @@ bool DecodePng(std::string_view bytes, const std::function<bool(const PngHeader&
   return true;
 }
 
-}  // namespace commands
+}  // namespace png

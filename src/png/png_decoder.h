@@ -1,6 +1,5 @@
-// PNG pictures in memory: the indexed sheets the tools write, and any
-// non-interlaced 8-bit PNG read back, checked before anything large is
-// allocated.
+// PNG pictures read from memory: any non-interlaced 8-bit PNG, its header
+// judged before anything large is allocated.
 #pragma once
 
 #include <cstdint>
@@ -8,29 +7,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "commands/palette_files.h"
-
-namespace commands {
-
-struct IndexedPicture {
-  const uint8_t* pixels;  // width x height colour indices, row by row
-  int width, height;
-  const Palette6* palette;
-  std::optional<int> transparent;  // the index a tRNS chunk makes see-through
-  std::string note;                // the sprite16 text chunk (none when empty)
-};
-
-// The PNG file (colour type 3, 8 bits, 256 palette entries) of a picture.
-// False with a one-line reason.
-bool EncodeIndexedPng(const IndexedPicture& picture, std::string& png, std::string& error);
+namespace png {
 
 // What a PNG's header says, before its pixels are read.
 struct PngHeader {
   uint32_t width = 0, height = 0;
   bool indexed = false;
-  std::optional<std::string> note;  // the sprite16 text chunk ahead of the pixels
+  // The tEXt chunks ahead of the pixels: keyword and text.
+  std::vector<std::pair<std::string, std::string>> texts;
+
+  // The text of the first chunk of this keyword, if there is one.
+  std::optional<std::string> Text(std::string_view keyword) const;
 };
 
 struct DecodedPng {
@@ -48,4 +38,4 @@ struct DecodedPng {
 bool DecodePng(std::string_view bytes, const std::function<bool(const PngHeader&, std::string&)>& accept,
                DecodedPng& decoded, std::string& error);
 
-}  // namespace commands
+}  // namespace png
