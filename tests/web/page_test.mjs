@@ -610,6 +610,8 @@ test('a name that leads out of the folder cannot be written', async ({ context, 
     try { FS.stat(p); return true; } catch (e) { return false; }
   }));
   if (everywhere.length) throw new Error('written: ' + everywhere.join());
+});
+
 // The speaker: every oscillator the page starts is recorded, before the
 // page's own script runs.
 test('each error box starts one oscillator of the BIOS bell, and a key typed while it sounds is kept', async ({ context, url }) => {
