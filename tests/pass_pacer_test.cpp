@@ -48,6 +48,9 @@ class Simulation {
     rate_ = options_.settings.passRate;
   }
 
+  // The program held in a BIOS delay for `length`.
+  void Hold(Nanos length) { pacer_.Hold(*this, length); }
+
   // Runs the program's passes until `duration` of the clock has gone by.
   void RunFor(Nanos duration) {
     Nanos end = now_ + duration;
@@ -276,3 +279,16 @@ INSTANTIATE_TEST_SUITE_P(Spells, PassPacerBusySpell, ::testing::Values(10ms, 30m
                          [](const auto& info) { return std::to_string(info.param.count() / 1'000'000) + "ms"; });
 
 }  // namespace
+
+// A hold (the beep) lasts its whole length even when keys come, takes those
+// keys in, and runs no pass of the program.
+TEST(PassPacerHold, LastsItsLengthAndTakesTheKeysThatCome) {
+  Simulation sim({.settings = {}, .events = {120ms, 300ms}});
+  sim.RunFor(50ms);
+  Nanos holdStart = sim.Elapsed();
+  int64_t passesBefore = sim.passes;
+  sim.Hold(500ms);
+  EXPECT_EQ(sim.Elapsed(), holdStart + 500ms);
+  EXPECT_EQ(sim.keyTimes, (std::vector<Nanos>{120ms, 300ms}));
+  EXPECT_EQ(sim.passes, passesBefore);
+}

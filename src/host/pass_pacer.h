@@ -91,6 +91,11 @@ class PassPacer {
   // no passes.
   template <PacedHost Host>
   void WaitForInput(Host& host);
+  // The program is held for `length` (a BIOS delay): presents what changed
+  // once a refresh and sleeps taking events until the time is up; the hold
+  // owes no passes.
+  template <PacedHost Host>
+  void Hold(Host& host, Nanoseconds length);
 
   // Whether the program may run a pass now, without the pacer's loop.
   bool PassOwed() const { return owed_ > 0; }
@@ -175,6 +180,16 @@ void PassPacer::WaitForInput(Host& host) {
     deadline = std::min(deadline, NextRefresh());
   }
   host.Wait(deadline);
+  Restart();
+}
+
+template <PacedHost Host>
+void PassPacer::Hold(Host& host, Nanoseconds length) {
+  Nanoseconds end = clock_() + length;
+  while (clock_() < end) {
+    if (PresentDue() && host.PictureChanged() && host.Present()) Presented();
+    host.Wait(std::min(end, NextRefresh()));
+  }
   Restart();
 }
 

@@ -78,7 +78,15 @@ int LoadFailed() {
   X(int, SDL_FillRect, (SDL_Surface* dst, const SDL_Rect* rect, Uint32 color), (dst, rect, color))                 \
   X(void, SDL_DestroyWindow, (SDL_Window* window), (window))                                                       \
   X(SDL_Window*, SDL_CreateWindow, (const char* title, int x, int y, int w, int h, Uint32 flags),                  \
-    (title, x, y, w, h, flags))
+    (title, x, y, w, h, flags))                                                                                    \
+  X(int, SDL_InitSubSystem, (Uint32 flags), (flags))                                                               \
+  X(void, SDL_QuitSubSystem, (Uint32 flags), (flags))                                                              \
+  X(SDL_AudioDeviceID, SDL_OpenAudioDevice,                                                                        \
+    (const char* device, int iscapture, const SDL_AudioSpec* desired, SDL_AudioSpec* obtained, int allowed_changes), \
+    (device, iscapture, desired, obtained, allowed_changes))                                                       \
+  X(void, SDL_PauseAudioDevice, (SDL_AudioDeviceID dev, int pause_on), (dev, pause_on))                            \
+  X(int, SDL_QueueAudio, (SDL_AudioDeviceID dev, const void* data, Uint32 len), (dev, data, len))                  \
+  X(void, SDL_CloseAudioDevice, (SDL_AudioDeviceID dev), (dev))
 
 // Each forwarder keeps the real function in a static of its own.
 #define SPRITE16_SDL_FORWARDER(type, name, params, args, ...)     \

@@ -15,6 +15,7 @@
 #include "host/frame_presenter.h"
 #include "host/pass_pacer.h"
 #include "window/present_trace.h"
+#include "window/speaker.h"
 #include "window/video_driver.h"
 #include "window/window_input.h"
 #include "host/window_title.h"
@@ -76,7 +77,7 @@ int DefaultScale() {
 // be on a PC, where the modifier went down a little earlier.
 class WindowHost final : public platform::Host {
  public:
-  explicit WindowHost(int passRate) : passRate_(passRate) {}
+  WindowHost(int passRate, bool muted) : passRate_(passRate), speaker_(muted) {}
   ~WindowHost() override;
   WindowHost(const WindowHost&) = delete;
   WindowHost& operator=(const WindowHost&) = delete;
@@ -86,6 +87,8 @@ class WindowHost final : public platform::Host {
   void BeforeShiftRead() override { pacer_->BeforeShiftRead(*this); }
   void BeforePoll() override { pacer_->BeforePoll(*this); }
   void WaitForInput() override { pacer_->WaitForInput(*this); }
+  void SoundSpeaker(int hertz, int milliseconds) override { speaker_.Sound(hertz, milliseconds); }
+  void Hold(int milliseconds) override { pacer_->Hold(*this, std::chrono::milliseconds(milliseconds)); }
 
   // What the pacer asks of the window.
   bool PictureChanged() const;
@@ -115,10 +118,12 @@ class WindowHost final : public platform::Host {
   WindowInput input_;
   PresentTrace trace_;
   host::TitleWatch title_;
+  Speaker speaker_;
   std::optional<host::PassPacer> pacer_;
 };
 
 WindowHost::~WindowHost() {
+  speaker_.Close();
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (sdlStarted_) SDL_Quit();
 }
@@ -289,7 +294,7 @@ void WindowHost::HandleEvent(const SDL_Event& event) {
 }  // namespace
 
 int RunInWindowWith(const WindowOptions& window, const std::function<int(platform::Host&)>& program) {
-  WindowHost host(window.passRate);
+  WindowHost host(window.passRate, window.mute);
   std::string error;
   if (!host.Open(window, error)) {
     std::fprintf(stderr, "sprite16: cannot open a window: %s; --headless --script FILE runs without one\n",
