@@ -1,7 +1,7 @@
 // What connects the stand-in PC to the world. A front end (the window, the
 // page, the script runner) implements Host; the keyboard services call it
-// whenever the program looks at the keyboard, and the file services after a
-// whole-file write; only then does a front end run: the whole program,
+// whenever the program looks at the keyboard, the file services after a
+// whole-file write, and the speaker when the console beeps; only then does a front end run: the whole program,
 // front end included, is one thread.
 #pragma once
 
@@ -23,6 +23,14 @@ class Host {
   // somewhere else than the disk stores them there now, before the program
   // goes on.
   virtual void AfterFileWritten() {}
+  // The PC speaker starts sounding `hertz` for `milliseconds`; the call
+  // comes back at once (the program's wait is Hold's). A host that cannot
+  // or must not sound plays nothing and says nothing.
+  virtual void SoundSpeaker(int /*hertz*/, int /*milliseconds*/) {}
+  // The program is held in a BIOS delay loop for `milliseconds`: the
+  // keyboard interrupt still fills the keystroke buffer and the screen shows
+  // what was drawn, but the program runs no pass.
+  virtual void Hold(int /*milliseconds*/) {}
 };
 
 void SetHost(Host* host);

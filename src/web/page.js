@@ -24,7 +24,7 @@
   const report = [];
 
   // The state the tests look at.
-  const status = { started: false, ended: null, stores: 0 };
+  const status = { started: false, ended: null, stores: 0, beeps: 0 };
   window.sprite16 = status;
 
   function say(text) { problem.textContent = text; }
@@ -151,6 +151,27 @@
     addFiles([...event.dataTransfer.files]);
   });
 
+  // --- The PC speaker. A browser lets a page sound only after a person's
+  // gesture: the audio starts at the first key. ---
+  let audio = null;
+  function startAudio() {
+    if (!audio && window.AudioContext) audio = new AudioContext();
+    if (audio && audio.state === 'suspended') audio.resume();
+  }
+  // A square wave, as the speaker's cone is either out or in, at a modest volume.
+  function beep(hertz, ms) {
+    status.beeps++;
+    if (!audio) return;
+    const tone = audio.createOscillator();
+    tone.type = 'square';
+    tone.frequency.value = hertz;
+    const volume = audio.createGain();
+    volume.gain.value = 0.1;
+    tone.connect(volume).connect(audio.destination);
+    tone.start();
+    tone.stop(audio.currentTime + ms / 1000);
+  }
+
   // --- The keys, by position. They come in while the program sleeps. ---
   function wake() {
     if (wakeProgram) wakeProgram();
@@ -167,6 +188,7 @@
   }
 
   document.addEventListener('keydown', event => {
+    startAudio();
     if (!running) return;
     const isPcKey = Module._page_key_down(passCode(event.code), typedCharacter(event.key), event.repeat ? 1 : 0);
     if (isPcKey && !BROWSER_KEEPS.has(event.code)) event.preventDefault();
@@ -235,6 +257,7 @@
       },
       storeFolder,
       ended,
+      beep,
     },
     preRun: [() => {
       FS.mkdir(FOLDER);

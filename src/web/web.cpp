@@ -24,6 +24,7 @@ EM_JS(void, page_set_frame_size, (int width, int height), { Module.page.setFrame
 EM_JS(void, page_draw, (const uint8_t* rgba, int x, int y, int w, int h), { Module.page.draw(rgba, x, y, w, h); });
 EM_ASYNC_JS(void, page_store_folder, (), { await Module.page.storeFolder(); });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
+EM_JS(void, page_beep, (int hertz, int ms), { Module.page.beep(hertz, ms); });
 EM_JS(void, page_set_title, (const char* title), { document.title = UTF8ToString(title); });
 
 namespace web {
@@ -63,6 +64,8 @@ class PageHost final : public platform::Host {
   void WaitForInput() override { pacer_.WaitForInput(*this); }
 
   void AfterFileWritten() override { page_store_folder(); }
+  void SoundSpeaker(int hertz, int milliseconds) override { page_beep(hertz, milliseconds); }
+  void Hold(int milliseconds) override { pacer_.Hold(*this, std::chrono::milliseconds(milliseconds)); }
 
   // From the page's key handlers, while the program sleeps.
   host::KeyInput& keys() { return keys_; }

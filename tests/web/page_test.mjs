@@ -455,6 +455,41 @@ test('a stopped program keeps the unsaved bank in a rescue file of the folder', 
     throw new Error('rescue01.dat differs from the script runner\'s');
 });
 
+// The speaker: every oscillator the page starts is recorded, before the
+// page's own script runs.
+test('each error box starts one oscillator of the BIOS bell, and a key typed while it sounds is kept', async ({ context, url }) => {
+  const page = await context.newPage();
+  await page.setViewport({ width: 1000, height: 640 });
+  page.on('pageerror', error => console.error('page error:', error.message));
+  await page.evaluateOnNewDocument(() => {
+    window.tones = [];
+    const start = OscillatorNode.prototype.start, stop = OscillatorNode.prototype.stop;
+    OscillatorNode.prototype.start = function (...args) {
+      window.tones.push({ hertz: this.frequency.value, type: this.type, at: this.context.currentTime });
+      return start.apply(this, args);
+    };
+    OscillatorNode.prototype.stop = function (when) {
+      const tone = window.tones[window.tones.length - 1];
+      tone.seconds = when - tone.at;
+      return stop.call(this, when);
+    };
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
+  // Enter comes while the beep sounds; the box closes once it has ended.
+  const s = new Session()
+    .tap('space').look('the empty editor')
+    .with('alt', 'd', 'the delete question').tap('y').look('the error box')
+    .tap('enter').look('the editor after the first box')
+    .with('alt', 'd', 'the delete question again').tap('y').look('the second error box');
+  await play(page, s, {});
+  const tones = await page.evaluate(() => window.tones);
+  if (tones.length !== 2) throw new Error(`${tones.length} oscillators were started, not 2`);
+  for (const tone of tones)
+    if (tone.type !== 'square' || tone.hertz !== 896 || Math.abs(tone.seconds - 31 / 64) > 0.002)
+      throw new Error('a tone was ' + JSON.stringify(tone) + ', not the square 896 Hz of 31/64 s');
+});
+
 // --- Running them. ---
 const chromium = findChromium();
 if (!chromium) {
