@@ -54,7 +54,7 @@ void StartEditorOnce() {
     screen::InitScreen();
     control::StartEditor();
     // A sprite with every cell different, so that no redraw is of one colour.
-    for (int i = 0; i < workspace::SpriteBytes; ++i) workspace::Slot(0)[i] = static_cast<uint8_t>(i * 7 + 3);
+    for (int i = 0; i < workspace::kSpriteBytes; ++i) workspace::Slot(0)[i] = static_cast<uint8_t>(i * 7 + 3);
     return true;
   }();
   (void)started;

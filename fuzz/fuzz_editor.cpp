@@ -147,7 +147,7 @@ struct Decoded {
 };
 
 Decoded Decode(const uint8_t* data, size_t size) {
-  static const std::vector<PcKey> keys = NonModifierKeys();
+  static const std::vector<PcKey> kKeys = NonModifierKeys();
   Reader in(data, size);
   Decoded d;
   uint8_t flags = in.Byte();
@@ -163,7 +163,7 @@ Decoded Decode(const uint8_t* data, size_t size) {
     d.files.push_back(f);
   }
 
-  auto keyName = [&](uint8_t b) { return std::string(platform::KeyName(keys[b % keys.size()])); };
+  auto keyName = [&](uint8_t b) { return std::string(platform::KeyName(kKeys[b % kKeys.size()])); };
   size_t directives = 0;
   int idle = 0;
   while (!in.empty() && directives < kMaxDirectives && idle < kMaxIdleSteps) {
@@ -203,7 +203,7 @@ void Prepare(const Decoded& d) {
     else fuzz::WriteScratchFile(f.name, f.bytes);
   }
   if (d.palette != 0) {
-    FileSpec pal{screen::PaletteFileName, d.palette == 1 ? 768u : 700u, 7, {}};
+    FileSpec pal{screen::kPaletteFileName, d.palette == 1 ? 768u : 700u, 7, {}};
     fuzz::WriteScratchFile(pal.name, FileBytes(pal));
   }
 }
@@ -382,7 +382,7 @@ constexpr OpMutation kOpMutations[] = {
 constexpr size_t kLongScript = 400;
 
 void MutateOps(std::vector<Bytes>& ops, std::minstd_rand& rng) {
-  static const std::vector<std::vector<Bytes>> sequences = ScreenSequences();
+  static const std::vector<std::vector<Bytes>> kSequences = ScreenSequences();
   auto at = [&](size_t extra) { return static_cast<size_t>(rng() % (ops.size() + extra)); };
   OpMutation mutation = ops.empty()                 ? OpMutation::Insert
                         : ops.size() > kLongScript ? OpMutation::Drop
@@ -390,7 +390,7 @@ void MutateOps(std::vector<Bytes>& ops, std::minstd_rand& rng) {
   switch (mutation) {
     case OpMutation::Insert: ops.insert(ops.begin() + at(1), RandomOp(rng)); break;
     case OpMutation::InsertSequence: {
-      const auto& seq = sequences[rng() % sequences.size()];
+      const auto& seq = kSequences[rng() % kSequences.size()];
       ops.insert(ops.begin() + at(1), seq.begin(), seq.end());
       break;
     }
@@ -457,9 +457,9 @@ extern "C" size_t LLVMFuzzerCustomCrossOver(const uint8_t* data1, size_t size1, 
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool show = std::getenv("SPRITE16_FUZZ_SHOW") != nullptr;
+  static const bool kShow = std::getenv("SPRITE16_FUZZ_SHOW") != nullptr;
   Decoded d = Decode(data, size);
-  if (show) Show(d);
+  if (kShow) Show(d);
   fuzz::CheckedRunOptions options;
   options.heapLimit = d.heapLimit;
   options.prepare = [&] { Prepare(d); };

@@ -34,26 +34,26 @@ void DrawEveryCharacter() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ScratchScope scratch;
-  fuzz::WriteScratchFile(screen::TextFontFileName, {reinterpret_cast<const char*>(data), size});
+  fuzz::WriteScratchFile(screen::kTextFontFileName, {reinterpret_cast<const char*>(data), size});
   app::ResetMachine();
   platform::dos::ConfineToCurrentDirectory(true);
   bool ended = false;
   try {
     screen::EnterGraphics();
-    screen::LoadTextFont(screen::TextFontFileName);
+    screen::LoadTextFont(screen::kTextFontFileName);
   } catch (const platform::runtime::ProgramEnd& end) {
     // The program's own way to end on a short read.
     if (end.code != platform::runtime::kDiskReadError)
       fuzz::Fail("a font file of %zu bytes ended the program with code %d", size, end.code);
     ended = true;
   }
-  if (size < static_cast<size_t>(screen::TextFontBytes)) {
+  if (size < static_cast<size_t>(screen::kTextFontBytes)) {
     if (!ended) fuzz::Fail("a font file of %zu bytes did not end the program", size);
     if (screen::FontLoaded) fuzz::Fail("a font file of %zu bytes counts as loaded", size);
   } else {
     if (ended) fuzz::Fail("a font file of %zu bytes ended the program", size);
     if (!screen::FontLoaded) fuzz::Fail("a font file of %zu bytes was not loaded", size);
-    if (std::memcmp(screen::TextFont, data, screen::TextFontBytes) != 0)
+    if (std::memcmp(screen::TextFont, data, screen::kTextFontBytes) != 0)
       fuzz::Fail("the font does not hold the first 9,216 bytes of the file");
   }
   DrawEveryCharacter();

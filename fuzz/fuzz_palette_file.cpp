@@ -18,24 +18,24 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ScratchScope scratch;
-  fuzz::WriteScratchFile(screen::PaletteFileName, {reinterpret_cast<const char*>(data), size});
+  fuzz::WriteScratchFile(screen::kPaletteFileName, {reinterpret_cast<const char*>(data), size});
   app::ResetMachine();
   platform::dos::ConfineToCurrentDirectory(true);
   bool loaded = false;
   try {
     screen::EnterGraphics();
     size_t before = platform::heap::BytesInUse();
-    loaded = screen::LoadPaletteFile(screen::PaletteFileName);
+    loaded = screen::LoadPaletteFile(screen::kPaletteFileName);
     if (platform::heap::BytesInUse() != before)
       fuzz::Fail("the palette load left %zu bytes on the heap", platform::heap::BytesInUse() - before);
   } catch (const platform::runtime::ProgramEnd& end) {
     fuzz::Fail("a palette file of %zu bytes ended the program with code %d", size, end.code);
   }
   const uint8_t* expected = platform::dac::DefaultPalette();
-  uint8_t fromFile[screen::PaletteBytes];
-  if (size == screen::PaletteBytes) {
+  uint8_t fromFile[screen::kPaletteBytes];
+  if (size == screen::kPaletteBytes) {
     if (!loaded) fuzz::Fail("a palette file of 768 bytes was not loaded");
-    for (int i = 0; i < screen::PaletteBytes; ++i) fromFile[i] = data[i] & 0x3F;
+    for (int i = 0; i < screen::kPaletteBytes; ++i) fromFile[i] = data[i] & 0x3F;
     expected = fromFile;
   } else if (loaded) {
     fuzz::Fail("a palette file of %zu bytes was loaded", size);

@@ -41,27 +41,27 @@ void CheckRoundTrip(const std::vector<uint8_t>& sprites, const commands::SheetLa
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const commands::Palette6 palette = Vga();
+  static const commands::Palette6 kPalette = Vga();
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.starts_with("\x89PNG")) {
     for (bool nearest : {false, true}) {
       std::vector<uint8_t> sprites;
       std::string error;
-      if (!commands::SpritesOfPng(bytes, commands::ImportRules{&palette, nearest, 3}, sprites, error)) {
+      if (!commands::SpritesOfPng(bytes, commands::ImportRules{&kPalette, nearest, 3}, sprites, error)) {
         if (error.empty() || !sprites.empty()) fuzz::Fail("a refused picture gave no reason or left sprites");
         continue;
       }
-      size_t count = sprites.size() / commands::SpriteBytes;
-      if (sprites.size() % commands::SpriteBytes != 0 || count < 1 || count > commands::MaxSprites)
+      size_t count = sprites.size() / commands::kSpriteBytes;
+      if (sprites.size() % commands::kSpriteBytes != 0 || count < 1 || count > commands::kMaxSprites)
         fuzz::Fail("an import gave %zu bytes", sprites.size());
-      CheckRoundTrip(sprites, commands::SheetLayout{static_cast<int>(count), 16, 1}, palette);
+      CheckRoundTrip(sprites, commands::SheetLayout{static_cast<int>(count), 16, 1}, kPalette);
     }
     return 0;
   }
   if (size < 2) return 0;
   commands::BankFile bank = commands::BankOfBytes(data + 2, size - 2);
-  int columns = 1 + data[0] % commands::MaxSprites;
+  int columns = 1 + data[0] % commands::kMaxSprites;
   int scale = 1 + data[1] % 3;
-  CheckRoundTrip(bank.bytes, commands::SheetLayout{bank.sprites, columns, scale}, palette);
+  CheckRoundTrip(bank.bytes, commands::SheetLayout{bank.sprites, columns, scale}, kPalette);
   return 0;
 }

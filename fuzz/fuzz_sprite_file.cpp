@@ -35,19 +35,19 @@ constexpr const char* kScript =
     "key y\n";
 
 bool BankIsEmpty() {
-  static const uint8_t zeros[workspace::SlotsBytes] = {};
-  return workspace::SpriteBank.lastSlot == 0 && std::memcmp(workspace::SpriteBank.slots, zeros, workspace::SlotsBytes) == 0;
+  static const uint8_t kZeros[workspace::kSlotsBytes] = {};
+  return workspace::SpriteBank.lastSlot == 0 && std::memcmp(workspace::SpriteBank.slots, kZeros, workspace::kSlotsBytes) == 0;
 }
 
 bool BankHoldsFile(const uint8_t* data, size_t size) {
-  size_t used = std::min<size_t>(size, workspace::SlotsBytes);
-  size_t whole = size / workspace::SpriteBytes;
-  uint8_t last = static_cast<uint8_t>(whole == 0 ? 0 : std::min<size_t>(whole - 1, workspace::MaxLastSlot));
+  size_t used = std::min<size_t>(size, workspace::kSlotsBytes);
+  size_t whole = size / workspace::kSpriteBytes;
+  uint8_t last = static_cast<uint8_t>(whole == 0 ? 0 : std::min<size_t>(whole - 1, workspace::kMaxLastSlot));
   const uint8_t* slots = workspace::SpriteBank.slots;
   if (workspace::SpriteBank.lastSlot != last || workspace::EditorState.currentSprite != 0) return false;
   if (used > 0 && std::memcmp(slots, data, used) != 0) return false;
-  static const uint8_t zeros[workspace::SlotsBytes] = {};
-  return std::memcmp(slots + used, zeros, workspace::SlotsBytes - used) == 0;
+  static const uint8_t kZeros[workspace::kSlotsBytes] = {};
+  return std::memcmp(slots + used, kZeros, workspace::kSlotsBytes - used) == 0;
 }
 
 }  // namespace
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   };
   fuzz::RunOutcome outcome = fuzz::RunCheckedScript(kScript, options);
-  if (outcome.exitCode != control::ConfirmedExitCode)
+  if (outcome.exitCode != control::kConfirmedExitCode)
     fuzz::Fail("the load run ended with exit code %d, not with the confirmed exit", outcome.exitCode);
 #if SPRITE16_HAS_SPRITE_FILE
   // With the file code in place a file of whole sprites must have loaded.

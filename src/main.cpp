@@ -2,13 +2,17 @@
 // colours.
 #include <CLI/CLI.hpp>
 
+#include <cstdio>
 #include <filesystem>
+#include <new>
 #include <iostream>
 
+#include "app/crash_rescue.h"
 #include "app/program.h"
 #include "script/script.h"
 #include "window/window.h"
 #include "platform/pc_keys.h"
+#include "platform/save_journal.h"
 #include "platform/runtime.h"
 #include "commands/command_line.h"
 #include "version.h"
@@ -20,7 +24,7 @@ int RunScript(const std::string& path, const app::RunOptions& run) {
   std::string message;
   if (!script::LoadScript(path, script, message)) {
     std::cerr << "sprite16: " << message << "\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
   script::ScriptHost host(std::move(script));
   app::ResetMachine();
@@ -37,11 +41,10 @@ constexpr const char* kExitCodesHelp =
     "  100    run-time error: disk read error\n"
     "  203    run-time error: heap overflow\n"
     "  255    Ctrl+C or Ctrl+Break\n"
-    "  128+N  ended by signal N (SIGTERM, SIGHUP)\n";
+    "  128+N  ended by signal N (SIGTERM, SIGHUP, and every other signal that\n"
+    "         would end it and can be caught), or 129 when the display was lost\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   CLI::App cli{"sprite16 " SPRITE16_VERSION
                ": a full-screen, keyboard-only editor for 16x16 sprites in 256 colours.\n"
                "Edits the raw .dat sprite banks of the current directory.\n"
@@ -79,21 +82,39 @@ int main(int argc, char** argv) {
     for (const CLI::App* command : cli.get_subcommands())
       if (command->parsed()) help = "sprite16 " + command->get_name() + " --help";
     std::cerr << "sprite16: " << e.what() << "\nTry '" << help << "'.\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
+  platform::runtime::FailWritesOverTheSizeLimit();
+  // What a sprite16 killed in the middle of a save left behind.
+  platform::dos::FinishCutShortWritesAtStart();
   // The tools never reach the editor or its window.
   if (std::optional<int> code = commands.Run()) return *code;
   if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
   if (headless != !scriptPath.empty()) {
     std::cerr << "sprite16: --headless and --script go together\nTry 'sprite16 --help'.\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
   std::error_code ignored;
   if (!run.bankFile.empty() && !std::filesystem::is_regular_file(run.bankFile, ignored)) {
     std::cerr << "sprite16: " << run.bankFile << ": no such bank file\nTry 'sprite16 --help'.\n";
-    return commands::UsageError;
+    return commands::kUsageError;
   }
   platform::runtime::InstallSignalHandlers();
+  app::InstallCrashRescue();
   if (headless) return RunScript(scriptPath, run);
   return window::RunInWindow(window, run);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // Out of memory outside the editor's run (which keeps its bank and ends
+    // the same way): the report of the run-time error all the same.
+    namespace runtime = platform::runtime;
+    std::fprintf(stderr, "%s\n", runtime::RuntimeErrorText(runtime::kHeapOverflow).c_str());
+    return runtime::kHeapOverflow;
+  }
 }

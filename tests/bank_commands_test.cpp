@@ -15,14 +15,14 @@ namespace {
 using namespace testing_support;
 using Boxes = std::vector<std::string>;
 
-const char* const UndoQuestion = "UNDO SPRITE - ARE YOU SURE?";
-const char* const AppendQuestion = "APPEND FONT - ARE YOU SURE ?";
-const char* const AppendAllQuestion = "APPEND ALL FONT - ARE YOU SURE ?";
-const char* const InsertQuestion = "INSERT FONT - ARE YOU SURE?";
-const char* const DeleteQuestion = "DELETE FONT - ARE YOU SURE?";
-const char* const CleanQuestion = "CLEAN SPRITE - ARE YOU SURE?";
-const char* const OutOfMemory = "ERROR - OUT OF MEMORY.";
-const char* const CannotDelete = "ERROR - CAN NOT DELETE FONT.";
+const char* const kUndoQuestion = "UNDO SPRITE - ARE YOU SURE?";
+const char* const kAppendQuestion = "APPEND FONT - ARE YOU SURE ?";
+const char* const kAppendAllQuestion = "APPEND ALL FONT - ARE YOU SURE ?";
+const char* const kInsertQuestion = "INSERT FONT - ARE YOU SURE?";
+const char* const kDeleteQuestion = "DELETE FONT - ARE YOU SURE?";
+const char* const kCleanQuestion = "CLEAN SPRITE - ARE YOU SURE?";
+const char* const kOutOfMemory = "ERROR - OUT OF MEMORY.";
+const char* const kCannotDelete = "ERROR - CAN NOT DELETE FONT.";
 
 // Slot i of a numbered bank holds colour i + 1 everywhere.
 SpritePixels Numbered(int i) { return Filled(static_cast<uint8_t>(i + 1)); }
@@ -58,7 +58,7 @@ TEST(UndoSprite, CopiesTheUndoBufferIntoTheCurrentSprite) {
     start.slots = {{0, dotted}};
     EditorRun run = RunEditor(start, "key alt+u\nkey y\n");
     EXPECT_EQ(SlotPixels(0), Filled(0));
-    EXPECT_EQ(run.boxes, Boxes{UndoQuestion});
+    EXPECT_EQ(run.boxes, Boxes{kUndoQuestion});
     ExpectScreenShows(Filled(0));
   }
   {
@@ -92,7 +92,7 @@ TEST(UndoSprite, CopiesTheUndoBufferIntoTheCurrentSprite) {
 TEST(CleanSprite, ClearsTheCurrentSpriteAfterAnUndoCopy) {
   EditorStart start = NumberedBank(2, 1);
   EditorRun run = RunEditor(start, "key alt+e\nkey y\n");
-  EXPECT_EQ(run.boxes, Boxes{CleanQuestion});
+  EXPECT_EQ(run.boxes, Boxes{kCleanQuestion});
   EXPECT_EQ(SlotPixels(1), Filled(0));
   EXPECT_EQ(UndoPixels(), Numbered(1));
   EXPECT_EQ(SlotPixels(0), Numbered(0));
@@ -107,7 +107,7 @@ TEST(InsertSlot, OpensAnEmptySlotAtTheCurrentIndex) {
   for (Case c : {Case{0, 0}, Case{5, 3}, Case{5, 5}, Case{5, 0}}) {
     SCOPED_TRACE("insert at " + std::to_string(c.current) + " of " + std::to_string(c.lastSlot));
     EditorRun run = RunEditor(NumberedBank(c.lastSlot, c.current), "key alt+i\nkey y\n");
-    EXPECT_EQ(run.boxes, Boxes{InsertQuestion});
+    EXPECT_EQ(run.boxes, Boxes{kInsertQuestion});
     EXPECT_EQ(LastSlot(), c.lastSlot + 1);
     EXPECT_EQ(Current(), c.current);
     for (int i = 0; i < c.current; ++i) EXPECT_EQ(SlotPixels(i), Numbered(i)) << i;
@@ -122,7 +122,7 @@ TEST(InsertSlot, AFullBankIsReportedAfterEitherAnswer) {
   EditorStart start = NumberedBank(2, 1);
   start.lastSlot = 252;
   EditorRun run = RunEditor(start, "key alt+i\nkey y\nkey alt+i\nkey y\nkey enter\nkey alt+i\nkey n\nkey enter\n");
-  EXPECT_EQ(run.boxes, (Boxes{InsertQuestion, InsertQuestion, OutOfMemory, InsertQuestion, OutOfMemory}));
+  EXPECT_EQ(run.boxes, (Boxes{kInsertQuestion, kInsertQuestion, kOutOfMemory, kInsertQuestion, kOutOfMemory}));
   EXPECT_EQ(Beeps(run), 2);
   EXPECT_EQ(LastSlot(), 253);
   EXPECT_EQ(SlotPixels(1), Filled(0));
@@ -149,7 +149,7 @@ TEST(DeleteSlot, RemovesTheCurrentSlot) {
     }
     const int last = start.lastSlot;
     EditorRun run = RunEditor(start, "key alt+d\nkey y\n");
-    EXPECT_EQ(run.boxes, Boxes{DeleteQuestion});
+    EXPECT_EQ(run.boxes, Boxes{kDeleteQuestion});
     EXPECT_EQ(LastSlot(), last - 1);
     // The slots after the deleted one move down; the current index stays
     // unless it was the last.
@@ -167,7 +167,7 @@ TEST(DeleteSlot, TheOnlySlotIsReportedAfterEitherAnswer) {
     SCOPED_TRACE(answer);
     EditorStart start = NumberedBank(0, 0);
     EditorRun run = RunEditor(start, std::string("key alt+d\nkey ") + answer + "\nkey enter\n");
-    EXPECT_EQ(run.boxes, (Boxes{DeleteQuestion, CannotDelete}));
+    EXPECT_EQ(run.boxes, (Boxes{kDeleteQuestion, kCannotDelete}));
     EXPECT_EQ(Beeps(run), 1);
     EXPECT_EQ(LastSlot(), 0);
     EXPECT_EQ(SlotPixels(0), Numbered(0));
@@ -178,7 +178,7 @@ TEST(AppendSlot, BringsOneMoreSlotIntoUseAsItIs) {
   EditorStart start = NumberedBank(1, 0);
   start.slots.push_back({2, Filled(42)});  // left over in the block
   EditorRun run = RunEditor(start, "key alt+a\nkey y\n");
-  EXPECT_EQ(run.boxes, Boxes{AppendQuestion});
+  EXPECT_EQ(run.boxes, Boxes{kAppendQuestion});
   EXPECT_EQ(LastSlot(), 2);
   EXPECT_EQ(Current(), 0);
   EXPECT_EQ(SlotPixels(2), Filled(42));
@@ -188,11 +188,11 @@ TEST(AppendSlot, AFullBankIsReportedOnlyAfterYes) {
   EditorStart start = NumberedBank(0, 0);
   start.lastSlot = 253;
   EditorRun yes = RunEditor(start, "key alt+a\nkey y\nkey enter\n");
-  EXPECT_EQ(yes.boxes, (Boxes{AppendQuestion, OutOfMemory}));
+  EXPECT_EQ(yes.boxes, (Boxes{kAppendQuestion, kOutOfMemory}));
   EXPECT_EQ(Beeps(yes), 1);
   EXPECT_EQ(LastSlot(), 253);
   EditorRun no = RunEditor(start, "key alt+a\nkey n\n");
-  EXPECT_EQ(no.boxes, Boxes{AppendQuestion});
+  EXPECT_EQ(no.boxes, Boxes{kAppendQuestion});
   EXPECT_EQ(Beeps(no), 0);
 }
 
@@ -203,7 +203,7 @@ TEST(AppendAllSlots, BringsEverySlotIntoUseWithoutTouchingAPixel) {
     start.slots.push_back({200, Filled(42)});
     start.lastSlot = last;
     EditorRun run = RunEditor(start, "key alt+w\nkey y\n");
-    EXPECT_EQ(run.boxes, Boxes{AppendAllQuestion});
+    EXPECT_EQ(run.boxes, Boxes{kAppendAllQuestion});
     EXPECT_EQ(LastSlot(), 253);
     EXPECT_EQ(Current(), 0);
     EXPECT_EQ(SlotPixels(0), Numbered(0));
@@ -221,8 +221,8 @@ TEST(BankCommands, DeclinedQuestionChangesNothing) {
     const char* question;
   };
   const Case cases[] = {
-      {"alt+u", UndoQuestion},   {"alt+a", AppendQuestion}, {"alt+w", AppendAllQuestion},
-      {"alt+i", InsertQuestion}, {"alt+d", DeleteQuestion}, {"alt+e", CleanQuestion},
+      {"alt+u", kUndoQuestion},   {"alt+a", kAppendQuestion}, {"alt+w", kAppendAllQuestion},
+      {"alt+i", kInsertQuestion}, {"alt+d", kDeleteQuestion}, {"alt+e", kCleanQuestion},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

@@ -154,21 +154,21 @@ uint8_t NearestBySorting(const Palette6& p, const int target[3]) {
 
 TEST(WholeFiles, AFileLongerThanTheLimitIsRefusedUnreadOneAtTheLimitIsRead) {
   testing_support::ScratchDirectory dir;
-  constexpr uint64_t limit = 1 << 20;
+  constexpr uint64_t kLimit = 1 << 20;
   // A sparse gigabyte: refused by its size, with nothing read into memory.
   dir.WriteFile("huge.png", "");
   std::filesystem::resize_file(dir.path() + "/huge.png", uint64_t{1} << 30);
   std::string contents, error;
-  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/huge.png", limit, contents, error));
+  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/huge.png", kLimit, contents, error));
   EXPECT_EQ(error, "the file is 1073741824 bytes, more than the 1048576 read here");
-  EXPECT_LT(contents.capacity(), limit) << "read before it was refused";
+  EXPECT_LT(contents.capacity(), kLimit) << "read before it was refused";
 
-  std::string full(limit, '\x5a');
+  std::string full(kLimit, '\x5a');
   dir.WriteFile("full.png", full);
-  EXPECT_TRUE(commands::ReadWholeFile(dir.path() + "/full.png", limit, contents, error)) << error;
+  EXPECT_TRUE(commands::ReadWholeFile(dir.path() + "/full.png", kLimit, contents, error)) << error;
   EXPECT_TRUE(contents == full);
   dir.WriteFile("over.png", full + "x");
-  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/over.png", limit, contents, error));
+  EXPECT_FALSE(commands::ReadWholeFile(dir.path() + "/over.png", kLimit, contents, error));
   EXPECT_EQ(error, "the file is 1048577 bytes, more than the 1048576 read here");
 }
 
@@ -214,7 +214,7 @@ TEST(ColourMatch, NearestAndExactAgreeWithAnIndependentSearch) {
 
 std::vector<uint8_t> RandomSprites(int count, uint32_t seed) {
   std::mt19937 random(seed);
-  std::vector<uint8_t> bytes(static_cast<size_t>(count) * SpriteBytes);
+  std::vector<uint8_t> bytes(static_cast<size_t>(count) * kSpriteBytes);
   for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
   return bytes;
 }
@@ -307,7 +307,7 @@ TEST(PngCodec, AnIndexedSheetReadsBackWithItsIndicesTransparencyAndNote) {
   for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
   std::string png, error;
   ASSERT_TRUE(png::EncodeIndexedPng(
-      png::IndexedPicture{pixels.data(), 32, 16, palette.data(), 9, SheetNoteKeyword, "sprites=2 columns=2 scale=1"}, png,
+      png::IndexedPicture{pixels.data(), 32, 16, palette.data(), 9, kSheetNoteKeyword, "sprites=2 columns=2 scale=1"}, png,
       error));
   png::DecodedPng decoded;
   png::PngHeader seen;
@@ -317,7 +317,7 @@ TEST(PngCodec, AnIndexedSheetReadsBackWithItsIndicesTransparencyAndNote) {
   };
   ASSERT_TRUE(png::DecodePng(png, accept, decoded, error)) << error;
   EXPECT_TRUE(seen.indexed);
-  EXPECT_EQ(seen.Text(SheetNoteKeyword), "sprites=2 columns=2 scale=1");
+  EXPECT_EQ(seen.Text(kSheetNoteKeyword), "sprites=2 columns=2 scale=1");
   EXPECT_EQ(decoded.pixels, pixels);
 }
 

@@ -85,8 +85,8 @@ TEST_F(EditorRunTest, StartUpGivesTheStateItsValuesAndZeroedBlocks) {
     EXPECT_EQ(pickers::Clipboard.clipIndex, 0);
     EXPECT_EQ(video::GetMode(), 19);
     EXPECT_TRUE(screen::FontLoaded);
-    for (int i = 0; i < workspace::SlotsBytes; ++i) ASSERT_EQ(SpriteBank.slots[i], 0);
-    for (int i = 0; i < pickers::ClipboardBytes; ++i) ASSERT_EQ(pickers::Clipboard.slots[i], 0);
+    for (int i = 0; i < workspace::kSlotsBytes; ++i) ASSERT_EQ(SpriteBank.slots[i], 0);
+    for (int i = 0; i < pickers::kClipboardBytes; ++i) ASSERT_EQ(pickers::Clipboard.slots[i], 0);
     EXPECT_EQ(UndoCopy(), Bytes(256, 0));
     EXPECT_EQ(0, std::memcmp(workspace::PaletteCopy, platform::dac::Entries(), 768));
     // The five blocks, the saved text screen, the font and the about box.
@@ -275,7 +275,7 @@ TEST_F(EditorRunTest, F2ShowsTheAboutBoxAgainAndAnyKeyClosesIt) {
 TEST(TickAnimation, BlinkColourAndCycleCounterRates) {
   app::ResetMachine();
   platform::video::SetMode(platform::video::kModeGraphics);
-  EditorState.blinkColor = workspace::FirstBlinkColor;
+  EditorState.blinkColor = workspace::kFirstBlinkColor;
   for (int call = 1; call <= 101 * 16 + 300; ++call) {
     uint32_t generation = platform::dac::Generation();
     workspace::TickAnimation();
@@ -320,7 +320,7 @@ TEST_F(KeyMapTest, CodesOutsideTheMapDoNothing) {
   // Alt with B, G, H, J, K, M, P, T and Y.
   for (int scan : {48, 34, 35, 36, 37, 50, 25, 20, 21}) codes.push_back(static_cast<keyboard::KeyCode>(2048 + scan));
 
-  Bytes frame = FrameCopy(), slots(SpriteBank.slots, SpriteBank.slots + workspace::SlotsBytes), undo = UndoCopy();
+  Bytes frame = FrameCopy(), slots(SpriteBank.slots, SpriteBank.slots + workspace::kSlotsBytes), undo = UndoCopy();
   size_t heapInUse = heap::BytesInUse();
   for (keyboard::KeyCode code : codes) {
     SCOPED_TRACE("key code " + std::to_string(code));
@@ -332,7 +332,7 @@ TEST_F(KeyMapTest, CodesOutsideTheMapDoNothing) {
     EXPECT_EQ(EditorState.currentColor, state.currentColor);
     EXPECT_EQ(EditorState.currentSprite, state.currentSprite);
     EXPECT_EQ(SpriteBank.lastSlot, 0);
-    EXPECT_EQ(Bytes(SpriteBank.slots, SpriteBank.slots + workspace::SlotsBytes), slots);
+    EXPECT_EQ(Bytes(SpriteBank.slots, SpriteBank.slots + workspace::kSlotsBytes), slots);
     EXPECT_EQ(UndoCopy(), undo);
     EXPECT_EQ(FrameCopy(), frame);
     EXPECT_EQ(heap::BytesInUse(), heapInUse);
@@ -581,14 +581,14 @@ TEST_F(EditorRunTest, WithoutAFontFileTheEditorRunsOnTheBuiltInGlyphs) {
 class SignalEndingTest : public EditorRunTest, public ::testing::WithParamInterface<std::pair<int, int>> {
  protected:
   void SetUp() override {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, nullptr, &saved_[sig]);
+    for (int sig : platform::runtime::EndingSignals()) sigaction(sig, nullptr, &saved_[sig]);
     platform::runtime::InstallSignalHandlers();
   }
   void TearDown() override {
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &saved_[sig], nullptr);
+    for (int sig : platform::runtime::EndingSignals()) sigaction(sig, &saved_[sig], nullptr);
     EditorRunTest::TearDown();
   }
-  struct sigaction saved_[32] = {};
+  struct sigaction saved_[NSIG] = {};
 };
 
 TEST_P(SignalEndingTest, EndsWithItsCodeAndTheTextScreenBack) {

@@ -310,11 +310,11 @@ class AboutBoxTest : public ::testing::Test {
 
 TEST_F(AboutBoxTest, ShownAtStartWithItsFrameAndLines) {
   // The lines, centred on column 160, 12 rows apart from row 61.
-  ASSERT_EQ(screen::AboutLines[0].size(), 24u);
-  ASSERT_EQ(screen::AboutLines[2].size(), 32u);
+  ASSERT_EQ(screen::kAboutLines[0].size(), 24u);
+  ASSERT_EQ(screen::kAboutLines[2].size(), 32u);
   std::vector<TextCells> cells;
-  for (int i = 0; i < screen::AboutLineCount; ++i) {
-    auto n = static_cast<int>(screen::AboutLines[i].size());
+  for (int i = 0; i < screen::kAboutLineCount; ++i) {
+    auto n = static_cast<int>(screen::kAboutLines[i].size());
     EXPECT_LE(n, 33) << "line " << i << " leaves the frame";
     cells.push_back({i == 0 ? 88 : i == 2 ? 64 : 160 - 3 * n, 61 + 12 * i, n});
   }
@@ -333,7 +333,7 @@ TEST_F(AboutBoxTest, ShownAtStartWithItsFrameAndLines) {
   for (int y = 51; y < 149; ++y) EXPECT_EQ(At(shown, 259, y), 43) << "column 259 at " << y;
   for (int x = 60; x <= 260; ++x) EXPECT_EQ(At(shown, x, 149), 45) << "bottom row at " << x;
 
-  for (int i = 0; i < screen::AboutLineCount; ++i) EXPECT_EQ(lines[i], screen::AboutLines[i]) << "line " << i;
+  for (int i = 0; i < screen::kAboutLineCount; ++i) EXPECT_EQ(lines[i], screen::kAboutLines[i]) << "line " << i;
   EXPECT_TRUE(PlainInsideBut(shown, 61, 51, 259, 148, cells));
 }
 
@@ -355,7 +355,7 @@ TEST_F(AboutBoxTest, AModifierHeldAtStartClosesItAtOnce) {
 
 TEST_F(AboutBoxTest, WithoutRoomForItsPopupItsPictureStays) {
   testing_support::ScratchDirectory dir;
-  dir.WriteFile(screen::TextFontFileName, testing_support::BuiltFontFile());
+  dir.WriteFile(screen::kTextFontFileName, testing_support::BuiltFontFile());
   // The five blocks, the saved text screen and the font, and less than the
   // 201 x 100 rectangle under the box.
   app::RunOptions options;

@@ -106,12 +106,12 @@ TEST_F(VideoSurfaceTest, ExitHandlerInTextModeLeavesTheScreenAlone) {
 
 TEST_F(VideoSurfaceTest, ExitHandlerInGraphicsFreesTheFontAndRestoresTheTextScreen) {
   ScratchDirectory dir;
-  dir.WriteFile(screen::TextFontFileName, testing_support::BuiltFontFile());
+  dir.WriteFile(screen::kTextFontFileName, testing_support::BuiltFontFile());
   FillTextScreenWithPattern();
   auto before = TextScreenCopy();
   video::SetCursor(4, 70);
   screen::EnterGraphics();
-  screen::LoadTextFont(screen::TextFontFileName);
+  screen::LoadTextFont(screen::kTextFontFileName);
   ASSERT_TRUE(screen::FontLoaded);
   screen::ScreenExitHandler();
   EXPECT_FALSE(screen::FontLoaded);
@@ -251,7 +251,7 @@ TEST_F(PrimitivesTest, OutOfRangeArgumentsWriteNothingOutsideTheScreen) {
     std::function<void()> draw;
     int x, y, width, height;  // the rectangle asked for
   };
-  static const uint8_t source[64 * 64] = {};
+  static const uint8_t kSource[64 * 64] = {};
   const Case cases[] = {
       {"HLine past the right edge", [] { screen::HLine(310, 5, 20); }, 310, 5, 20, 1},
       {"HLine of 65535", [] { screen::HLine(5, 199, 65535); }, 5, 199, 65535, 1},
@@ -269,8 +269,8 @@ TEST_F(PrimitivesTest, OutOfRangeArgumentsWriteNothingOutsideTheScreen) {
       {"FillRect over the corner", [] { screen::FillRect(315, 195, 10, 10); }, 315, 195, 10, 10},
       {"FillRect of height 0", [] { screen::FillRect(0, 0, 320, 0); }, 0, 0, 320, 0},
       {"FillRect beyond the screen", [] { screen::FillRect(320, 200, 5, 5); }, 320, 200, 5, 5},
-      {"PutBlock over the corner", [] { screen::PutBlock(310, 190, 64, 64, source); }, 310, 190, 64, 64},
-      {"PutBlock beyond the screen", [] { screen::PutBlock(330, 0, 4, 4, source); }, 330, 0, 4, 4},
+      {"PutBlock over the corner", [] { screen::PutBlock(310, 190, 64, 64, kSource); }, 310, 190, 64, 64},
+      {"PutBlock beyond the screen", [] { screen::PutBlock(330, 0, 4, 4, kSource); }, 330, 0, 4, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -472,13 +472,13 @@ class TextTest : public ::testing::Test {
     return n;
   }
 
-  std::array<uint8_t, screen::TextFontBytes> font_{};
+  std::array<uint8_t, screen::kTextFontBytes> font_{};
 };
 
 TEST_F(TextTest, BuiltInGlyphsEqualTheFontFile) {
   std::string file = testing_support::BuiltFontFile();
-  ASSERT_EQ(file.size(), static_cast<size_t>(screen::TextFontBytes));
-  EXPECT_EQ(0, std::memcmp(file.data(), screen::kBuiltinFont, screen::TextFontBytes));
+  ASSERT_EQ(file.size(), static_cast<size_t>(screen::kTextFontBytes));
+  EXPECT_EQ(0, std::memcmp(file.data(), screen::kBuiltinFont, screen::kTextFontBytes));
 }
 
 // The font provides the spacing: ink only in the left five columns and the
@@ -555,7 +555,7 @@ TEST_F(TextTest, TextAtTheScreenEdgeDoesNotWrap) {
 
 TEST_F(TextTest, WithoutAFontFileTextUsesTheBuiltInGlyphs) {
   ScratchDirectory dir;
-  screen::LoadTextFont(screen::TextFontFileName);
+  screen::LoadTextFont(screen::kTextFontFileName);
   EXPECT_FALSE(screen::FontLoaded);
   EXPECT_EQ(heap::BytesInUse(), 4000u) << "only the saved text screen";
   DrawColor = 15;
@@ -569,13 +569,13 @@ TEST_F(TextTest, FontFileOfExactSizeOrLongerLoadsItsFirst9216Bytes) {
   ScratchDirectory dir;
   for (size_t extra : {0, 100}) {
     SCOPED_TRACE("extra " + std::to_string(extra));
-    std::string bytes(screen::TextFontBytes + extra, '\0');
+    std::string bytes(screen::kTextFontBytes + extra, '\0');
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i % 251 + 1);
-    dir.WriteFile(screen::TextFontFileName, bytes);
-    screen::LoadTextFont(screen::TextFontFileName);
+    dir.WriteFile(screen::kTextFontFileName, bytes);
+    screen::LoadTextFont(screen::kTextFontFileName);
     ASSERT_TRUE(screen::FontLoaded);
-    EXPECT_EQ(0, std::memcmp(screen::TextFont, bytes.data(), screen::TextFontBytes));
-    EXPECT_EQ(heap::BytesInUse(), 4000u + screen::TextFontBytes);
+    EXPECT_EQ(0, std::memcmp(screen::TextFont, bytes.data(), screen::kTextFontBytes));
+    EXPECT_EQ(heap::BytesInUse(), 4000u + screen::kTextFontBytes);
     screen::FreeTextFont();
     EXPECT_FALSE(screen::FontLoaded);
   }
@@ -583,9 +583,9 @@ TEST_F(TextTest, FontFileOfExactSizeOrLongerLoadsItsFirst9216Bytes) {
 
 TEST_F(TextTest, ShortFontFileIsAReadError) {
   ScratchDirectory dir;
-  dir.WriteFile(screen::TextFontFileName, std::string(screen::TextFontBytes - 1, '\1'));
+  dir.WriteFile(screen::kTextFontFileName, std::string(screen::kTextFontBytes - 1, '\1'));
   try {
-    screen::LoadTextFont(screen::TextFontFileName);
+    screen::LoadTextFont(screen::kTextFontFileName);
     FAIL() << "a short font file loaded";
   } catch (const runtime::ProgramEnd& end) {
     EXPECT_EQ(end.code, 100);

@@ -23,7 +23,7 @@ using namespace testing_support;
 namespace dos = platform::dos;
 using workspace::SpriteBank;
 
-constexpr size_t kBankBytes = workspace::SlotsBytes;
+constexpr size_t kBankBytes = workspace::kSlotsBytes;
 
 // Dismisses the about box, then saves under the typed name "bank".
 constexpr const char* kSaveBank = "key enter\nkey alt+s\ntype bank\nkey enter\nkey y\n";
@@ -166,7 +166,7 @@ TEST(LoadSpriteFile, UndoAfterALoadBringsBackTheSpriteFromBefore) {
   dir.WriteFile("one.dat", BankPattern(256, 2));
   RunScriptAfterStart(kLoadFirst, [] {
     SetUpBank(9);
-    std::memset(workspace::UndoBuffer, 0x42, workspace::SpriteBytes);
+    std::memset(workspace::UndoBuffer, 0x42, workspace::kSpriteBytes);
   });
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(workspace::UndoBuffer), 256), std::string(256, '\x42'));
 }
@@ -202,9 +202,9 @@ void ExpectBankUntouched() {
 }
 
 std::string OpName(dos::FileOp op) {
-  constexpr const char* names[] = {"Open", "Create", "Size", "Read", "Write", "Commit", "Close", "Rename", "Truncate", "Link"};
-  static_assert(std::size(names) == dos::kFileOpCount);
-  return names[static_cast<int>(op)];
+  constexpr const char* kNames[] = {"Open", "Create", "Size", "Read", "Write", "Commit", "Close", "Rename", "Truncate", "Link"};
+  static_assert(std::size(kNames) == dos::kFileOpCount);
+  return kNames[static_cast<int>(op)];
 }
 
 // A save over an existing file that cannot make or place the new file

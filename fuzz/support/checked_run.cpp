@@ -36,11 +36,11 @@ using video::kScreenWidth;
 
 // The grid's lines cover columns and rows 0..192; the preview's frame is the
 // 18x18 outline at (300, 0) around the 16x16 preview at (301, 1).
-constexpr int kGridExtent = 16 * workspace::CellPitch + 1;
-constexpr int kFrameX = workspace::PreviewX - 1;
-constexpr int kFrameY = workspace::PreviewY - 1;
+constexpr int kGridExtent = 16 * workspace::kCellPitch + 1;
+constexpr int kFrameX = workspace::kPreviewX - 1;
+constexpr int kFrameY = workspace::kPreviewY - 1;
 constexpr int kFrameSize = 18;
-constexpr uint8_t kLineColor = workspace::GridLineColor;
+constexpr uint8_t kLineColor = workspace::kGridLineColor;
 
 // A step finds the screen checked in full when input arrived at the step
 // before, when the popups changed, and otherwise at every 64th step.
@@ -150,11 +150,11 @@ class Checker {
   static void CheckState() {
     const auto& state = workspace::EditorState;
     uint8_t last = workspace::SpriteBank.lastSlot;
-    if (last > workspace::MaxLastSlot) Fail("lastSlot is %u, above %u", last, workspace::MaxLastSlot);
+    if (last > workspace::kMaxLastSlot) Fail("lastSlot is %u, above %u", last, workspace::kMaxLastSlot);
     if (state.currentSprite > last)
       Fail("the current sprite %u lies past lastSlot %u", state.currentSprite, last);
     if (state.cursorX > 15 || state.cursorY > 15) Fail("the cursor is at (%u, %u)", state.cursorX, state.cursorY);
-    if (pickers::Clipboard.clipIndex >= pickers::ClipSlotCount)
+    if (pickers::Clipboard.clipIndex >= pickers::kClipSlotCount)
       Fail("the clipboard index is %u", pickers::Clipboard.clipIndex);
   }
 
@@ -242,25 +242,25 @@ class Checker {
     std::memset(line, kLineColor, sizeof line);
     uint8_t cells[kGridExtent];
     for (int y = 0; y < kGridExtent; ++y) {
-      if (y % workspace::CellPitch == 0) {
+      if (y % workspace::kCellPitch == 0) {
         CompareRow(y, 0, line, kGridExtent, "grid line");
         continue;
       }
-      int cy = y / workspace::CellPitch;
-      if (y % workspace::CellPitch == 1)
+      int cy = y / workspace::kCellPitch;
+      if (y % workspace::kCellPitch == 1)
         for (int x = 0; x < kGridExtent; ++x)
-          cells[x] = x % workspace::CellPitch == 0 ? kLineColor : sprite[cy * 16 + x / workspace::CellPitch];
-      int inCell = y % workspace::CellPitch;
+          cells[x] = x % workspace::kCellPitch == 0 ? kLineColor : sprite[cy * 16 + x / workspace::kCellPitch];
+      int inCell = y % workspace::kCellPitch;
       if (cy != state.cursorY || inCell < 2 || inCell > 10) {
         CompareRow(y, 0, cells, kGridExtent, "grid");
         continue;
       }
-      int boxFrom = workspace::CellPitch * state.cursorX + 2;
+      int boxFrom = workspace::kCellPitch * state.cursorX + 2;
       CompareRow(y, 0, cells, boxFrom, "grid");
       CompareRow(y, boxFrom + 9, cells + boxFrom + 9, kGridExtent - boxFrom - 9, "grid");
       uint8_t box = frameBuffer[y * kScreenWidth + boxFrom];
       uint8_t cell = cells[boxFrom];
-      if (box != cell && (box < workspace::FirstBlinkColor || box > workspace::LastBlinkColor))
+      if (box != cell && (box < workspace::kFirstBlinkColor || box > workspace::kLastBlinkColor))
         Fail("the cursor box at cell (%u, %u) shows %u: neither the cell's colour %u nor a blink colour",
              state.cursorX, state.cursorY, box, cell);
       uint8_t uniform[9];
@@ -272,10 +272,10 @@ class Checker {
     CompareRow(kFrameY, kFrameX, frameRow, kFrameSize, "preview frame");
     CompareRow(kFrameY + kFrameSize - 1, kFrameX, frameRow, kFrameSize, "preview frame");
     for (int r = 0; r < 16; ++r) {
-      int y = workspace::PreviewY + r;
+      int y = workspace::kPreviewY + r;
       CompareRow(y, kFrameX, frameRow, 1, "preview frame");
       CompareRow(y, kFrameX + kFrameSize - 1, frameRow, 1, "preview frame");
-      CompareRow(y, workspace::PreviewX, sprite + r * 16, 16, "preview");
+      CompareRow(y, workspace::kPreviewX, sprite + r * 16, 16, "preview");
     }
   }
 
@@ -343,7 +343,7 @@ void FillTextScreen() {
 }
 
 void CheckEnd(int code, const CheckedRunOptions& options) {
-  bool normal = code == 0 || code == control::ConfirmedExitCode || code == platform::dos::kBreakExitCode ||
+  bool normal = code == 0 || code == control::kConfirmedExitCode || code == platform::dos::kBreakExitCode ||
                 (options.heapLimit && code == platform::runtime::kHeapOverflow);
   if (!normal) Fail("the program ended with exit code %d", code);
   if (video::GetMode() != video::kModeText) Fail("the program ended in video mode %u", video::GetMode());
@@ -354,7 +354,7 @@ void CheckEnd(int code, const CheckedRunOptions& options) {
   bool endedBeforeGraphics = code == platform::runtime::kHeapOverflow && column == kTextCursorColumn;
   if (row != kTextCursorRow || (column != 3 && !endedBeforeGraphics))
     Fail("the text cursor ended at row %u, column %u", row, column);
-  if (code == control::ConfirmedExitCode) {
+  if (code == control::kConfirmedExitCode) {
     if (platform::heap::BytesInUse() != 0)
       Fail("after a confirmed exit the heap still holds %zu bytes", platform::heap::BytesInUse());
     if (screen::PopupCount != 0) Fail("after a confirmed exit %u popups are open", screen::PopupCount);

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include <cstdio>
+#include <new>
 
 #include "app/rescue.h"
 #include "control/editor.h"
@@ -42,6 +43,27 @@ void ResetMachine() {
   pickers::ResetClipboard();
 }
 
+namespace {
+
+int EndRun(const platform::runtime::ProgramEnd& end) {
+  // The bank is kept before the exit handler runs, while the machine is
+  // as the end found it; the line naming it comes after any report.
+  std::string rescued;
+  try {
+    if (EndIsAStop(end.code)) rescued = RescueUnsavedBank();
+  } catch (const std::bad_alloc&) {
+    rescued = "sprite16: the unsaved bank is lost: no memory is left to write it";
+  }
+  int code = platform::runtime::Finish(end);
+  if (!rescued.empty()) {
+    std::fprintf(stderr, "%s\n", rescued.c_str());
+    std::fflush(stderr);
+  }
+  return code;
+}
+
+}  // namespace
+
 int RunProgram(platform::Host& host, const RunOptions& options) {
   if (options.heapLimit) platform::heap::SetBudget(*options.heapLimit);
   platform::SetHost(&host);
@@ -55,14 +77,12 @@ int RunProgram(platform::Host& host, const RunOptions& options) {
     screen::AboutBox();
     control::MainLoop();
   } catch (const platform::runtime::ProgramEnd& end) {
-    // The bank is kept before the exit handler runs, while the machine is
-    // as the end found it; the line naming it comes after any report.
-    std::string rescued = EndIsAStop(end.code) ? RescueUnsavedBank() : std::string();
-    code = platform::runtime::Finish(end);
-    if (!rescued.empty()) {
-      std::fprintf(stderr, "%s\n", rescued.c_str());
-      std::fflush(stderr);
-    }
+    code = EndRun(end);
+  } catch (const std::bad_alloc&) {
+    // The program's own memory (not the PC's heap) ran out: a run-time
+    // error as the heap's would be.
+    namespace runtime = platform::runtime;
+    code = EndRun(runtime::ProgramEnd{runtime::kHeapOverflow, runtime::RuntimeErrorText(runtime::kHeapOverflow)});
   }
   platform::SetHost(nullptr);
   return code;

@@ -19,13 +19,13 @@ std::string RescueFileName(int number) {
 }
 
 bool EndIsAStop(int exitCode) {
-  return exitCode != platform::runtime::kEndOfInputExitCode && exitCode != control::ConfirmedExitCode;
+  return exitCode != platform::runtime::kEndOfInputExitCode && exitCode != control::kConfirmedExitCode;
 }
 
 std::string RescueUnsavedBank() {
   if (!workspace::BankDiffersFromStored()) return {};
   files::SpriteFile image = files::SpriteFileOfBank();
-  for (int number = FirstRescueNumber; number <= LastRescueNumber; ++number) {
+  for (int number = kFirstRescueNumber; number <= kLastRescueNumber; ++number) {
     std::string name = RescueFileName(number);
     switch (dos::WriteNewFile(name, image.bytes, image.size)) {
       case dos::NewFileResult::Written: return "sprite16: the unsaved bank is in " + name;
@@ -33,8 +33,8 @@ std::string RescueUnsavedBank() {
       case dos::NewFileResult::Failed: return "sprite16: the unsaved bank is lost: cannot write " + name;
     }
   }
-  return "sprite16: the unsaved bank is lost: " + RescueFileName(FirstRescueNumber) + " to " +
-         RescueFileName(LastRescueNumber) + " are all taken";
+  return "sprite16: the unsaved bank is lost: " + RescueFileName(kFirstRescueNumber) + " to " +
+         RescueFileName(kLastRescueNumber) + " are all taken";
 }
 
 }  // namespace app

@@ -6,8 +6,8 @@
 
 namespace app {
 
-inline constexpr int FirstRescueNumber = 1;
-inline constexpr int LastRescueNumber = 99;
+inline constexpr int kFirstRescueNumber = 1;
+inline constexpr int kLastRescueNumber = 99;
 
 // "rescue01.dat" ... "rescue99.dat".
 std::string RescueFileName(int number);

@@ -54,10 +54,10 @@ bool ReadStart(const std::string& path, uint64_t limit, Want want, std::string& 
 BankFile BankOfBytes(const uint8_t* bytes, uint64_t size) {
   BankFile bank;
   bank.fileBytes = size;
-  uint64_t kept = std::min<uint64_t>(size, BankFile::MaxBankBytes);
+  uint64_t kept = std::min<uint64_t>(size, BankFile::kMaxBankBytes);
   bank.sprites = files::LastSlotOfFileSize(static_cast<uint32_t>(kept)) + 1;
-  bank.trailingBytes = size >= SpriteBytes && size <= BankFile::MaxBankBytes ? static_cast<int>(size % SpriteBytes) : 0;
-  bank.bytes.assign(static_cast<size_t>(bank.sprites) * SpriteBytes, 0);
+  bank.trailingBytes = size >= kSpriteBytes && size <= BankFile::kMaxBankBytes ? static_cast<int>(size % kSpriteBytes) : 0;
+  bank.bytes.assign(static_cast<size_t>(bank.sprites) * kSpriteBytes, 0);
   if (kept > 0) std::memcpy(bank.bytes.data(), bytes, std::min<uint64_t>(kept, bank.bytes.size()));
   return bank;
 }
@@ -65,7 +65,7 @@ BankFile BankOfBytes(const uint8_t* bytes, uint64_t size) {
 bool ReadBankFile(const std::string& path, BankFile& bank, std::string& error) {
   std::string contents;
   uint64_t size = 0;
-  if (!ReadStart(path, BankFile::MaxBankBytes, Want::Start, contents, size, error)) return false;
+  if (!ReadStart(path, BankFile::kMaxBankBytes, Want::Start, contents, size, error)) return false;
   bank = BankOfBytes(reinterpret_cast<const uint8_t*>(contents.data()), size);
   return true;
 }

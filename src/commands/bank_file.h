@@ -19,8 +19,8 @@ struct BankFile {
   // Bytes of a partial sprite after the last whole one; the load keeps them
   // in the slot after lastSlot, outside the bank in use.
   int trailingBytes = 0;
-  bool longerThanBank() const { return fileBytes > MaxBankBytes; }
-  static constexpr uint64_t MaxBankBytes = files::MaxFileBytes;
+  bool longerThanBank() const { return fileBytes > kMaxBankBytes; }
+  static constexpr uint64_t kMaxBankBytes = files::kMaxFileBytes;
 };
 
 // Reads at most the bank's 65,024 bytes of the file. False with a one-line

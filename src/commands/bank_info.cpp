@@ -10,9 +10,9 @@ namespace commands {
 BankSummary SummarizeBank(const BankFile& bank) {
   BankSummary summary;
   for (int s = 0; s < bank.sprites; ++s) {
-    const uint8_t* sprite = bank.bytes.data() + static_cast<size_t>(s) * SpriteBytes;
+    const uint8_t* sprite = bank.bytes.data() + static_cast<size_t>(s) * kSpriteBytes;
     bool empty = true;
-    for (int p = 0; p < SpriteBytes; ++p) {
+    for (int p = 0; p < kSpriteBytes; ++p) {
       ++summary.pixelsOfColour[sprite[p]];
       empty = empty && sprite[p] == 0;
     }
@@ -59,7 +59,7 @@ std::string BankReportText(const std::string& name, const BankFile& bank, const 
                      Plural(bank.sprites, "sprite", "sprites") + " (0.." + std::to_string(bank.sprites - 1) + ")\n";
   if (bank.longerThanBank())
     text += "  longer than a bank: the editor loads the first 254 sprites and ignores the rest\n";
-  else if (bank.fileBytes < SpriteBytes)
+  else if (bank.fileBytes < kSpriteBytes)
     text += "  shorter than one sprite: sprite 0 holds its " + Plural(bank.fileBytes, "byte", "bytes") +
             " and zeros after them\n";
   text += "  trailing partial sprite: " +
@@ -75,7 +75,7 @@ std::string BankReportText(const std::string& name, const BankFile& bank, const 
   text += "  colours used: " + std::to_string(summary.coloursUsed) + ", the most used " +
           std::to_string(summary.mostUsedColour) + " (" +
           Plural(summary.pixelsOfColour[summary.mostUsedColour], "pixel", "pixels") + " of " +
-          std::to_string(bank.sprites * SpriteBytes) + ")\n";
+          std::to_string(bank.sprites * kSpriteBytes) + ")\n";
   return text;
 }
 

@@ -12,7 +12,7 @@ ColourMatch::ColourMatch(const Palette6& palette) : ColourMatch(PaletteRead{pale
 ColourMatch::ColourMatch(const PaletteRead& palette) : palette_(palette.entries) {
   const Palette6& p = palette.entries;
   const bool written = palette.format != PaletteFormat::Raw;
-  for (int i = PaletteEntries - 1; i >= 0; --i) {
+  for (int i = kPaletteEntries - 1; i >= 0; --i) {
     shown_[i] = Key(Expand6To8(p[3 * i]), Expand6To8(p[3 * i + 1]), Expand6To8(p[3 * i + 2]));
     Add(i, shown_[i]);
     if (written && i < palette.given) {

@@ -30,8 +30,8 @@ class ColourMatch {
   void Add(int index, uint32_t key);
   Palette6 palette_;
   std::unordered_map<uint32_t, uint8_t> exact_;  // each colour's lowest entry
-  uint32_t shown_[PaletteEntries];
-  std::optional<uint32_t> written_[PaletteEntries];
+  uint32_t shown_[kPaletteEntries];
+  std::optional<uint32_t> written_[kPaletteEntries];
 };
 
 }  // namespace commands

@@ -12,8 +12,8 @@
 
 namespace commands {
 
-inline constexpr int ToolFailed = 1;
-inline constexpr int UsageError = 2;
+inline constexpr int kToolFailed = 1;
+inline constexpr int kUsageError = 2;
 
 struct ExportOptions {
   std::vector<std::string> banks;

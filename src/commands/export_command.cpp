@@ -25,20 +25,27 @@ struct Sheet {
 bool EncodeBank(const ExportOptions& options, const Palette6& palette, Sheet& sheet) {
   BankFile bank;
   std::string error;
-  if (!ReadBankFile(sheet.bank, bank, error)) return Fail(kCommand, sheet.bank + ": " + error), false;
+  if (!ReadBankFile(sheet.bank, bank, error)) {
+    Fail(kCommand, sheet.bank + ": " + error);
+    return false;
+  }
   const uint8_t* first = bank.bytes.data();
   SheetLayout layout{bank.sprites, options.columns, options.scale};
   if (options.sprite) {
-    if (*options.sprite >= bank.sprites)
-      return Fail(kCommand, sheet.bank + " holds sprites 0.." + std::to_string(bank.sprites - 1) + "; there is no sprite " +
-                                std::to_string(*options.sprite)),
-             false;
-    first += static_cast<size_t>(*options.sprite) * SpriteBytes;
+    if (*options.sprite >= bank.sprites) {
+      Fail(kCommand, sheet.bank + " holds sprites 0.." + std::to_string(bank.sprites - 1) + "; there is no sprite " +
+                         std::to_string(*options.sprite));
+      return false;
+    }
+    first += static_cast<size_t>(*options.sprite) * kSpriteBytes;
     layout = SheetLayout{1, 1, options.scale};
   }
   if (bank.longerThanBank())
     std::cerr << "sprite16 export: " << sheet.bank << " is longer than a bank; its first 254 sprites are taken, as the editor loads it\n";
-  if (!PngOfSprites(first, layout, palette, options.transparent, sheet.png, error)) return Fail(kCommand, sheet.bank + ": " + error), false;
+  if (!PngOfSprites(first, layout, palette, options.transparent, sheet.png, error)) {
+    Fail(kCommand, sheet.bank + ": " + error);
+    return false;
+  }
   return true;
 }
 
@@ -57,12 +64,12 @@ int RunExport(const ExportOptions& options) {
     sheets.push_back(Sheet{bank, output, {}});
   }
   PaletteRead palette;
-  if (!TakePalette(kCommand, options.palette, palette)) return ToolFailed;
+  if (!TakePalette(kCommand, options.palette, palette)) return kToolFailed;
   std::string error;
   // Every sheet is made before the first is written, so that a bank that
   // cannot be read stops the command with nothing written.
   for (Sheet& sheet : sheets)
-    if (!EncodeBank(options, palette.entries, sheet)) return ToolFailed;
+    if (!EncodeBank(options, palette.entries, sheet)) return kToolFailed;
   for (const Sheet& sheet : sheets)
     if (!WriteWholeFile(sheet.output, sheet.png, error)) return Fail(kCommand, error);
   return 0;

@@ -28,7 +28,7 @@ int RunImport(const ImportOptions& options) {
   if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored)))
     return Fail(kCommand, TakenMessage(options.output));
   PaletteRead palette;
-  if (!TakePalette(kCommand, options.palette, palette)) return ToolFailed;
+  if (!TakePalette(kCommand, options.palette, palette)) return kToolFailed;
   std::string error;
   std::string file;
   if (!ReadWholeFile(options.input, kLargestPngFile, file, error)) return Fail(kCommand, options.input + ": " + error);

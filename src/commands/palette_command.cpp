@@ -32,11 +32,11 @@ std::string FormatOfName(const std::string& name) {
 
 // Entry i as a 16 x 16 swatch, sixteen to a row.
 bool SwatchPng(const Palette6& palette, std::string& png, std::string& error) {
-  constexpr int side = 16 * kSwatch;
-  std::vector<uint8_t> pixels(side * side);
-  for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) pixels[y * side + x] = static_cast<uint8_t>((y / kSwatch) * 16 + x / kSwatch);
-  return png::EncodeIndexedPng(png::IndexedPicture{pixels.data(), side, side, palette.data(), std::nullopt, nullptr, ""}, png, error);
+  constexpr int kSide = 16 * kSwatch;
+  std::vector<uint8_t> pixels(kSide * kSide);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) pixels[y * kSide + x] = static_cast<uint8_t>((y / kSwatch) * 16 + x / kSwatch);
+  return png::EncodeIndexedPng(png::IndexedPicture{pixels.data(), kSide, kSide, palette.data(), std::nullopt, nullptr, ""}, png, error);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ int RunPalette(const PaletteOptions& options) {
   }
   if (!WriteWholeFile(options.output, bytes, error)) return Fail(kCommand, error);
   if (palette.format != PaletteFormat::Raw) {
-    if (palette.given < PaletteEntries) std::cout << options.input << ": " << PaletteReport(palette).front() << "\n";
+    if (palette.given < kPaletteEntries) std::cout << options.input << ": " << PaletteReport(palette).front() << "\n";
     std::cout << options.input << ": " << RoundingReport(palette) << "\n";
   }
   return 0;

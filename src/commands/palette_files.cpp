@@ -63,7 +63,7 @@ class Collector {
     std::memcpy(palette_.entries.data(), platform::dac::DefaultPalette(), palette_.entries.size());
   }
   bool Add(const int rgb[3]) {
-    if (count_ < PaletteEntries) {
+    if (count_ < kPaletteEntries) {
       for (int k = 0; k < 3; ++k) {
         uint8_t step = Nearest6BitStep(static_cast<uint8_t>(rgb[k]));
         if (Expand6To8(step) != rgb[k]) ++palette_.rounded;
@@ -71,7 +71,7 @@ class Collector {
         palette_.written[3 * count_ + k] = static_cast<uint8_t>(rgb[k]);
       }
     }
-    return ++count_ <= PaletteEntries;
+    return ++count_ <= kPaletteEntries;
   }
   bool Complete(std::string& error) const {
     palette_.given = count_;
@@ -114,7 +114,7 @@ bool ParseJasc(const std::vector<std::string_view>& lines, PaletteRead& palette,
   }
   int declared = 0;
   size_t pos = 0;
-  if (!NextNumber(lines[2], pos, declared) || declared < 1 || declared > PaletteEntries) {
+  if (!NextNumber(lines[2], pos, declared) || declared < 1 || declared > kPaletteEntries) {
     error = AtLine(2, "the count must be 1 to 256");
     return false;
   }
@@ -172,7 +172,7 @@ namespace {
 template <typename Line>
 std::string ColourLines(const Palette6& palette, Line line) {
   std::string text;
-  for (int i = 0; i < PaletteEntries; ++i)
+  for (int i = 0; i < kPaletteEntries; ++i)
     text += line(i, Expand6To8(palette[3 * i]), Expand6To8(palette[3 * i + 1]), Expand6To8(palette[3 * i + 2]));
   return text;
 }

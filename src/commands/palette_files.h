@@ -9,9 +9,9 @@
 
 namespace commands {
 
-inline constexpr int PaletteEntries = 256;
+inline constexpr int kPaletteEntries = 256;
 // 256 entries of red, green, blue, each 0..63, entry i at 3i.
-using Palette6 = std::array<uint8_t, 3 * PaletteEntries>;
+using Palette6 = std::array<uint8_t, 3 * kPaletteEntries>;
 
 enum class PaletteFormat { Raw, Gimp, Jasc };
 
@@ -21,8 +21,8 @@ struct PaletteRead {
   // The entries a text form gave (the first `given`; the rest keep the
   // standard palette's), and their 8-bit colours as the file wrote them,
   // which pictures painted in the file's colours use.
-  int given = PaletteEntries;
-  std::array<uint8_t, 3 * PaletteEntries> written{};
+  int given = kPaletteEntries;
+  std::array<uint8_t, 3 * kPaletteEntries> written{};
   // 8-bit components that lay between two 6-bit steps, taken to the nearest.
   int rounded = 0;
 };

@@ -27,8 +27,8 @@ bool ChoosePalette(const std::string& file, PaletteRead& palette, std::string& e
   // The editor uses its file only when it is exactly one palette long, and
   // takes it as raw bytes whatever they look like.
   std::string ignored;
-  if (ReadWholeFile(screen::PaletteFileName, screen::PaletteBytes, contents, ignored) &&
-      contents.size() == static_cast<size_t>(screen::PaletteBytes)) {
+  if (ReadWholeFile(screen::kPaletteFileName, screen::kPaletteBytes, contents, ignored) &&
+      contents.size() == static_cast<size_t>(screen::kPaletteBytes)) {
     palette = RawPalette(contents);
     return true;
   }
@@ -54,7 +54,7 @@ std::string RoundingReport(const PaletteRead& palette) {
 
 std::vector<std::string> PaletteReport(const PaletteRead& palette) {
   std::vector<std::string> lines;
-  if (palette.given < PaletteEntries)
+  if (palette.given < kPaletteEntries)
     lines.push_back(std::to_string(palette.given) + " of the 256 entries came from the file; entries " +
                     std::to_string(palette.given) + "..255 are the standard palette's");
   if (palette.rounded > 0) lines.push_back(RoundingReport(palette));

@@ -51,15 +51,15 @@ bool IndicesOfColours(const png::DecodedPng& picture, const ColourMatch& match, 
 bool IndicesOfEntries(const png::DecodedPng& picture, const ColourMatch& match, const ImportRules& rules,
                       std::vector<uint8_t>& indices, std::vector<std::string>& notes, std::string& error) {
   const std::vector<uint8_t>& palette = picture.palette;
-  std::array<bool, PaletteEntries> used{};
+  std::array<bool, kPaletteEntries> used{};
   for (uint8_t p : picture.pixels) used[p] = true;
   bool same = true;
-  for (int j = 0; j < PaletteEntries && same; ++j)
+  for (int j = 0; j < kPaletteEntries && same; ++j)
     same = !used[j] || match.Shows(static_cast<uint8_t>(j), palette[4 * j], palette[4 * j + 1], palette[4 * j + 2]);
   indices = picture.pixels;
   if (same || rules.keepIndices) return true;
 
-  std::array<std::optional<uint8_t>, PaletteEntries> to{};
+  std::array<std::optional<uint8_t>, kPaletteEntries> to{};
   int entries = 0, remapped = 0, nearest = 0;
   for (size_t i = 0; i < indices.size(); ++i) {
     const uint8_t j = indices[i];
@@ -112,10 +112,10 @@ bool SpriteCount(const std::vector<uint8_t>& indices, const PictureLayout& layou
     return true;
   }
   count = DrawnCells(indices, grid);
-  if (count > MaxSprites) {
+  if (count > kMaxSprites) {
     std::vector<uint8_t> ignored;
-    SpritesOfSheet(indices, grid, MaxSprites, ignored, error);
-    error += "; a bank holds at most " + std::to_string(MaxSprites);
+    SpritesOfSheet(indices, grid, kMaxSprites, ignored, error);
+    error += "; a bank holds at most " + std::to_string(kMaxSprites);
     return false;
   }
   notes.push_back("no sprite count in the picture (its sprite16 text chunk is gone): its " + std::to_string(count) +
@@ -131,7 +131,7 @@ bool SpritesOfPng(std::string_view png, const ImportRules& rules, std::vector<ui
   PictureLayout layout;
   png::DecodedPng picture;
   auto accept = [&layout](const png::PngHeader& header, std::string& why) {
-    return LayoutOfPicture(header.width, header.height, header.Text(SheetNoteKeyword), layout, why);
+    return LayoutOfPicture(header.width, header.height, header.Text(kSheetNoteKeyword), layout, why);
   };
   if (!png::DecodePng(png, accept, picture, error)) return false;
   if (rules.keepIndices && !picture.header.indexed) {
@@ -158,7 +158,7 @@ bool PngOfSprites(const uint8_t* sprites, const SheetLayout& layout, const Palet
                   std::optional<int> transparent, std::string& png, std::string& error) {
   std::vector<uint8_t> pixels = SheetOfSprites(sprites, layout);
   return png::EncodeIndexedPng(png::IndexedPicture{pixels.data(), layout.width(), layout.height(), palette.data(),
-                                                   transparent, SheetNoteKeyword, SheetNote(layout)},
+                                                   transparent, kSheetNoteKeyword, SheetNote(layout)},
                                png, error);
 }
 

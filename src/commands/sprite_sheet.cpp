@@ -12,7 +12,7 @@ constexpr uint64_t kLargestPicturePixels = uint64_t{4096} * 4096;
 
 // The sheet's first pixel of cell `s`.
 size_t CellOrigin(const SheetGrid& grid, int s) {
-  const size_t side = static_cast<size_t>(SpriteSide) * grid.scale;
+  const size_t side = static_cast<size_t>(kSpriteSide) * grid.scale;
   return (s / grid.columns) * side * grid.width() + (s % grid.columns) * side;
 }
 
@@ -27,12 +27,12 @@ std::vector<uint8_t> SheetOfSprites(const uint8_t* sprites, const SheetLayout& l
   const int scale = layout.scale;
   std::vector<uint8_t> pixels(width * layout.height(), 0);
   for (int s = 0; s < layout.sprites; ++s) {
-    const uint8_t* sprite = sprites + static_cast<size_t>(s) * SpriteBytes;
+    const uint8_t* sprite = sprites + static_cast<size_t>(s) * kSpriteBytes;
     uint8_t* cell = pixels.data() + CellOrigin(SheetGrid{layout.columns, layout.rows(), scale}, s);
-    for (int y = 0; y < SpriteSide * scale; ++y) {
-      const uint8_t* from = sprite + (y / scale) * SpriteSide;
+    for (int y = 0; y < kSpriteSide * scale; ++y) {
+      const uint8_t* from = sprite + (y / scale) * kSpriteSide;
       uint8_t* to = cell + y * width;
-      for (int x = 0; x < SpriteSide * scale; ++x) to[x] = from[x / scale];
+      for (int x = 0; x < kSpriteSide * scale; ++x) to[x] = from[x / scale];
     }
   }
   return pixels;
@@ -42,7 +42,7 @@ bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetGrid& grid, i
                     std::vector<uint8_t>& sprites, std::string& error) {
   const size_t width = grid.width();
   const int scale = grid.scale;
-  sprites.assign(static_cast<size_t>(count) * SpriteBytes, 0);
+  sprites.assign(static_cast<size_t>(count) * kSpriteBytes, 0);
   // The first pixel that is not `wanted` in the scale x scale block at
   // `block`, or none.
   auto differs = [&](size_t block, uint8_t wanted) -> std::optional<size_t> {
@@ -54,13 +54,13 @@ bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetGrid& grid, i
   for (int s = 0; s < grid.cells(); ++s) {
     const size_t origin = CellOrigin(grid, s);
     const bool used = s < count;
-    for (int y = 0; y < SpriteSide; ++y)
-      for (int x = 0; x < SpriteSide; ++x) {
+    for (int y = 0; y < kSpriteSide; ++y)
+      for (int x = 0; x < kSpriteSide; ++x) {
         const size_t block = origin + static_cast<size_t>(y) * scale * width + static_cast<size_t>(x) * scale;
         // A sprite's pixel is its block's first; a cell past the sprites
         // holds index 0.
         const uint8_t wanted = used ? pixels[block] : 0;
-        if (used) sprites[static_cast<size_t>(s) * SpriteBytes + y * SpriteSide + x] = wanted;
+        if (used) sprites[static_cast<size_t>(s) * kSpriteBytes + y * kSpriteSide + x] = wanted;
         if (std::optional<size_t> at = scale > 1 || !used ? differs(block, wanted) : std::nullopt) {
           error = used ? Where(grid, *at) + " differs from the rest of its " + std::to_string(scale) + "x" +
                              std::to_string(scale) + " block of the scaled sheet"
@@ -77,8 +77,8 @@ int DrawnCells(const std::vector<uint8_t>& pixels, const SheetGrid& grid) {
   const size_t width = grid.width();
   for (int s = grid.cells() - 1; s > 0; --s) {
     const uint8_t* origin = pixels.data() + CellOrigin(grid, s);
-    for (int y = 0; y < SpriteSide; ++y)
-      for (int x = 0; x < SpriteSide; ++x)
+    for (int y = 0; y < kSpriteSide; ++y)
+      for (int x = 0; x < kSpriteSide; ++x)
         if (origin[y * width + x] != 0) return s + 1;
   }
   return 1;
@@ -96,9 +96,9 @@ std::optional<SheetLayout> ParseSheetNote(std::string_view note) {
     int* value;
     int low, high;
   };
-  const Field fields[] = {{"sprites=", &layout.sprites, 1, MaxSprites},
-                          {"columns=", &layout.columns, 1, MaxSprites},
-                          {"scale=", &layout.scale, 1, MaxScale}};
+  const Field fields[] = {{"sprites=", &layout.sprites, 1, kMaxSprites},
+                          {"columns=", &layout.columns, 1, kMaxSprites},
+                          {"scale=", &layout.scale, 1, kMaxScale}};
   for (size_t i = 0; i < std::size(fields); ++i) {
     const Field& f = fields[i];
     if (i > 0) {
@@ -131,7 +131,7 @@ bool LayoutOfPicture(uint32_t width, uint32_t height, const std::optional<std::s
     layout = PictureLayout{SheetGrid{noted->columns, noted->rows(), noted->scale}, noted->sprites};
     return true;
   }
-  if (width == 0 || height == 0 || width % SpriteSide != 0 || height % SpriteSide != 0) {
+  if (width == 0 || height == 0 || width % kSpriteSide != 0 || height % kSpriteSide != 0) {
     error = "the picture is " + size + " pixels; width and height must be whole multiples of 16";
     return false;
   }
@@ -140,7 +140,7 @@ bool LayoutOfPicture(uint32_t width, uint32_t height, const std::optional<std::s
             " of the largest sheet";
     return false;
   }
-  layout = PictureLayout{SheetGrid{static_cast<int>(width / SpriteSide), static_cast<int>(height / SpriteSide), 1},
+  layout = PictureLayout{SheetGrid{static_cast<int>(width / kSpriteSide), static_cast<int>(height / kSpriteSide), 1},
                          std::nullopt};
   return true;
 }

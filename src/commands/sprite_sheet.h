@@ -12,10 +12,10 @@
 
 namespace commands {
 
-inline constexpr int SpriteSide = workspace::SpriteSize;
-inline constexpr int SpriteBytes = workspace::SpriteBytes;
-inline constexpr int MaxSprites = workspace::SlotCount;
-inline constexpr int MaxScale = 16;
+inline constexpr int kSpriteSide = workspace::kSpriteSize;
+inline constexpr int kSpriteBytes = workspace::kSpriteBytes;
+inline constexpr int kMaxSprites = workspace::kSlotCount;
+inline constexpr int kMaxScale = 16;
 
 struct SheetLayout {
   int sprites = 1;
@@ -23,8 +23,8 @@ struct SheetLayout {
   int scale = 1;
 
   int rows() const { return (sprites + columns - 1) / columns; }
-  int width() const { return columns * SpriteSide * scale; }
-  int height() const { return rows() * SpriteSide * scale; }
+  int width() const { return columns * kSpriteSide * scale; }
+  int height() const { return rows() * kSpriteSide * scale; }
   bool operator==(const SheetLayout&) const = default;
 };
 
@@ -34,7 +34,7 @@ struct SheetGrid {
   int columns = 1, rows = 1, scale = 1;
 
   int cells() const { return columns * rows; }
-  size_t width() const { return static_cast<size_t>(columns) * SpriteSide * scale; }
+  size_t width() const { return static_cast<size_t>(columns) * kSpriteSide * scale; }
   bool operator==(const SheetGrid&) const = default;
 };
 
@@ -62,7 +62,7 @@ int DrawnCells(const std::vector<uint8_t>& pixels, const SheetGrid& grid);
 
 // The text chunk that records a sheet's layout, so that it reads back as
 // exactly the bank it came from.
-inline constexpr const char* SheetNoteKeyword = "sprite16";
+inline constexpr const char* kSheetNoteKeyword = "sprite16";
 std::string SheetNote(const SheetLayout& layout);
 // A note's layout, when it is well formed and its numbers in range.
 std::optional<SheetLayout> ParseSheetNote(std::string_view note);

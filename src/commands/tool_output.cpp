@@ -11,7 +11,7 @@ namespace commands {
 
 int Fail(const char* command, const std::string& message) {
   std::cerr << "sprite16 " << command << ": " << message << "\n";
-  return ToolFailed;
+  return kToolFailed;
 }
 
 namespace {
@@ -26,7 +26,7 @@ bool FitsOneWrite(const std::string& name, const std::string& bytes, std::string
 
 int BadUse(const char* command, const std::string& message) {
   std::cerr << "sprite16 " << command << ": " << message << "\nTry 'sprite16 " << command << " --help'.\n";
-  return UsageError;
+  return kUsageError;
 }
 
 bool WriteWholeFile(const std::string& name, const std::string& bytes, std::string& error) {

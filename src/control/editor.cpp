@@ -33,11 +33,11 @@ struct Block {
   size_t bytes;
 };
 Block Blocks[] = {
-    {&SpriteBank.slots, workspace::SlotsBytes},
-    {&workspace::ScratchSprite, workspace::SpriteBytes},
-    {&pickers::Clipboard.slots, pickers::ClipboardBytes},
-    {&workspace::PaletteCopy, screen::PaletteBytes},
-    {&workspace::UndoBuffer, workspace::SpriteBytes},
+    {&SpriteBank.slots, workspace::kSlotsBytes},
+    {&workspace::ScratchSprite, workspace::kSpriteBytes},
+    {&pickers::Clipboard.slots, pickers::kClipboardBytes},
+    {&workspace::PaletteCopy, screen::kPaletteBytes},
+    {&workspace::UndoBuffer, workspace::kSpriteBytes},
 };
 
 }  // namespace
@@ -45,8 +45,8 @@ Block Blocks[] = {
 void StartEditor() {
   keyboard::ClearShiftFlags();
   workspace::EditorState = workspace::EditorStateT{};
-  workspace::EditorState.currentColor = workspace::StartColor;
-  workspace::EditorState.blinkColor = workspace::FirstBlinkColor;
+  workspace::EditorState.currentColor = workspace::kStartColor;
+  workspace::EditorState.blinkColor = workspace::kFirstBlinkColor;
   SpriteBank.lastSlot = 0;
   pickers::Clipboard.clipIndex = 0;
 
@@ -54,8 +54,8 @@ void StartEditor() {
   for (Block& b : Blocks) std::memset(*b.owner, 0, b.bytes);
 
   screen::EnterGraphics();
-  screen::LoadTextFont(screen::TextFontFileName);
-  screen::LoadPaletteFile(screen::PaletteFileName);
+  screen::LoadTextFont(screen::kTextFontFileName);
+  screen::LoadPaletteFile(screen::kPaletteFileName);
   for (int i = 0; i < 256; ++i) {
     uint8_t* entry = workspace::PaletteCopy + 3 * i;
     screen::ReadDacEntry(static_cast<uint8_t>(i), entry[0], entry[1], entry[2]);
@@ -73,9 +73,9 @@ void PollModifiers() {
   // One reading serves all three checks: the pen and the sprite picker go by
   // what was held when the pass began, even after the colour picker ran.
   uint8_t flags = keyboard::ShiftFlags();
-  if ((flags & keyboard::ShiftFlagRightShift) != 0) pickers::ColorPicker();
-  workspace::EditorState.pen = (flags & keyboard::ShiftFlagLeftShift) != 0;
-  if ((flags & keyboard::ShiftFlagCtrl) != 0) pickers::SpritePicker();
+  if ((flags & keyboard::kShiftFlagRightShift) != 0) pickers::ColorPicker();
+  workspace::EditorState.pen = (flags & keyboard::kShiftFlagLeftShift) != 0;
+  if ((flags & keyboard::kShiftFlagCtrl) != 0) pickers::SpritePicker();
 }
 
 void MainLoopPass() {
@@ -97,9 +97,9 @@ void MainLoop() {
 }
 
 void ExitEditor() {
-  if (!screen::ConfirmBox(screen::BoxRow, "EXIT SPRITE EDITER - ARE YOU SURE?")) return;
+  if (!screen::ConfirmBox(screen::kBoxRow, "EXIT SPRITE EDITER - ARE YOU SURE?")) return;
   ShutDownEditor();
-  platform::runtime::EndProgram(ConfirmedExitCode);
+  platform::runtime::EndProgram(kConfirmedExitCode);
 }
 
 void ShutDownEditor() {

@@ -13,6 +13,6 @@ void PollModifiers();
 void ExitEditor();
 void ShutDownEditor();
 
-inline constexpr int ConfirmedExitCode = 1;
+inline constexpr int kConfirmedExitCode = 1;
 
 }  // namespace control

@@ -19,10 +19,10 @@ namespace control {
 
 namespace {
 
-using keyboard::Alt;
-using keyboard::Ctrl;
+using keyboard::kAlt;
+using keyboard::kCtrl;
 using keyboard::KeyCode;
-using keyboard::LeftShift;
+using keyboard::kLeftShift;
 
 void RedrawCurrent() { workspace::RedrawGrid(workspace::EditorState.currentSprite); }
 void PlotAtCursor() { workspace::Plot(workspace::EditorState.cursorX, workspace::EditorState.cursorY, workspace::EditorState.currentColor, workspace::EditorState.currentSprite); }
@@ -54,61 +54,61 @@ struct Entry {
 
 namespace scan = platform::scan;
 
-constexpr Entry KeyMap[] = {
-    {scan::Esc, ExitEditor},
-    {scan::W, RedrawCurrent},
-    {scan::A, RedrawCurrent},
-    {scan::D, RedrawCurrent},
-    {scan::X, RedrawCurrent},
-    {scan::Space, workspace::PickColor},
-    {scan::F2, screen::AboutBox},
-    {scan::Home, UpLeft},           {LeftShift + scan::Home, UpLeft},
-    {scan::Up, workspace::MoveCursorUp},       {LeftShift + scan::Up, workspace::MoveCursorUp},
-    {scan::PageUp, RightUp},          {LeftShift + scan::PageUp, RightUp},
-    {scan::Left, workspace::MoveCursorLeft},   {LeftShift + scan::Left, workspace::MoveCursorLeft},
-    {scan::Right, workspace::MoveCursorRight}, {LeftShift + scan::Right, workspace::MoveCursorRight},
-    {scan::End, DownLeft},          {LeftShift + scan::End, DownLeft},
-    {scan::Down, workspace::MoveCursorDown},   {LeftShift + scan::Down, workspace::MoveCursorDown},
-    {scan::PageDown, RightDown},        {LeftShift + scan::PageDown, RightDown},
-    {scan::Insert, PlotAtCursor},
-    {Ctrl + scan::CtrlLeft, ColorDown},
-    {Ctrl + scan::CtrlRight, ColorUp},
-    {Alt + scan::Q, ExitEditor},
-    {Alt + scan::X, ExitEditor},
+constexpr Entry kKeyMap[] = {
+    {scan::kEsc, ExitEditor},
+    {scan::kW, RedrawCurrent},
+    {scan::kA, RedrawCurrent},
+    {scan::kD, RedrawCurrent},
+    {scan::kX, RedrawCurrent},
+    {scan::kSpace, workspace::PickColor},
+    {scan::kF2, screen::AboutBox},
+    {scan::kHome, UpLeft},           {kLeftShift + scan::kHome, UpLeft},
+    {scan::kUp, workspace::MoveCursorUp},       {kLeftShift + scan::kUp, workspace::MoveCursorUp},
+    {scan::kPageUp, RightUp},          {kLeftShift + scan::kPageUp, RightUp},
+    {scan::kLeft, workspace::MoveCursorLeft},   {kLeftShift + scan::kLeft, workspace::MoveCursorLeft},
+    {scan::kRight, workspace::MoveCursorRight}, {kLeftShift + scan::kRight, workspace::MoveCursorRight},
+    {scan::kEnd, DownLeft},          {kLeftShift + scan::kEnd, DownLeft},
+    {scan::kDown, workspace::MoveCursorDown},   {kLeftShift + scan::kDown, workspace::MoveCursorDown},
+    {scan::kPageDown, RightDown},        {kLeftShift + scan::kPageDown, RightDown},
+    {scan::kInsert, PlotAtCursor},
+    {kCtrl + scan::kCtrlLeft, ColorDown},
+    {kCtrl + scan::kCtrlRight, ColorUp},
+    {kAlt + scan::kQ, ExitEditor},
+    {kAlt + scan::kX, ExitEditor},
     // Sprite files: Alt+L picks a file and loads it, Alt+S asks for a name
     // and saves.
-    {Alt + scan::L, LoadChosenFile},
-    {Alt + scan::S, files::EnterSaveName},
+    {kAlt + scan::kL, LoadChosenFile},
+    {kAlt + scan::kS, files::EnterSaveName},
     // Painting tools, transforms and bank commands.
-    {Alt + scan::F, FillFromCursor},
-    {Alt + scan::O, OutlineInCurrent},
-    {Alt + scan::N, ChangeColorUnderCursor},
-    {Alt + scan::R, SprayOverColorUnderCursor},
-    {scan::Slash, BlendAtCursor},
-    {scan::I, sprites::ScrollUp},
-    {scan::M, sprites::ScrollDown},
-    {scan::J, sprites::ScrollLeft},
-    {scan::K, sprites::ScrollRight},
-    {scan::F5, sprites::MirrorLeftRight},
-    {scan::F6, sprites::MirrorTopBottom},
-    {Alt + scan::U, sprites::UndoSprite},
-    {Alt + scan::A, sprites::AppendSlot},
-    {Alt + scan::W, sprites::AppendAllSlots},
-    {Alt + scan::I, InsertAtCurrent},
-    {Alt + scan::D, DeleteCurrent},
-    {Alt + scan::E, sprites::CleanSprite},
+    {kAlt + scan::kF, FillFromCursor},
+    {kAlt + scan::kO, OutlineInCurrent},
+    {kAlt + scan::kN, ChangeColorUnderCursor},
+    {kAlt + scan::kR, SprayOverColorUnderCursor},
+    {scan::kSlash, BlendAtCursor},
+    {scan::kI, sprites::ScrollUp},
+    {scan::kM, sprites::ScrollDown},
+    {scan::kJ, sprites::ScrollLeft},
+    {scan::kK, sprites::ScrollRight},
+    {scan::kF5, sprites::MirrorLeftRight},
+    {scan::kF6, sprites::MirrorTopBottom},
+    {kAlt + scan::kU, sprites::UndoSprite},
+    {kAlt + scan::kA, sprites::AppendSlot},
+    {kAlt + scan::kW, sprites::AppendAllSlots},
+    {kAlt + scan::kI, InsertAtCurrent},
+    {kAlt + scan::kD, DeleteCurrent},
+    {kAlt + scan::kE, sprites::CleanSprite},
     // Sprite stepping on the keypad and the clipboard.
-    {scan::KpMinus, pickers::PrevSprite},
-    {scan::KpPlus, pickers::NextSprite},
-    {Alt + scan::Z, pickers::ClipboardPicker},
-    {Alt + scan::C, pickers::CopyToClipboard},
-    {Alt + scan::V, pickers::MoveFromClipboard},
+    {scan::kKpMinus, pickers::PrevSprite},
+    {scan::kKpPlus, pickers::NextSprite},
+    {kAlt + scan::kZ, pickers::ClipboardPicker},
+    {kAlt + scan::kC, pickers::CopyToClipboard},
+    {kAlt + scan::kV, pickers::MoveFromClipboard},
 };
 
 }  // namespace
 
 void DispatchCommand(KeyCode code) {
-  for (const Entry& e : KeyMap)
+  for (const Entry& e : kKeyMap)
     if (e.code == code) {
       e.command();
       return;

@@ -36,7 +36,7 @@ struct NameTable {
 
   int Count() const { return static_cast<int>(names.size()); }
   std::string Shown(int i) const {
-    const uint8_t* entry = block + static_cast<size_t>(i) * ChooserEntryBytes;
+    const uint8_t* entry = block + static_cast<size_t>(i) * kChooserEntryBytes;
     return std::string(reinterpret_cast<const char*>(entry + 1), entry[0]);
   }
 };
@@ -49,20 +49,20 @@ NameTable ReadNameTable() {
   dos::FindState search;
   std::string name;
   size_t count = 0;
-  for (bool found = dos::FindFirst(SpriteFilePattern, ChooserSearchMask, search, name); found;
+  for (bool found = dos::FindFirst(kSpriteFilePattern, kChooserSearchMask, search, name); found;
        found = dos::FindNext(search, name))
     if (name.size() <= kLongestName) ++count;
   // Like every allocation outside the popups, without a room test: no room
   // ends the program with the heap's report.
-  table.blockBytes = count * ChooserEntryBytes;
+  table.blockBytes = count * kChooserEntryBytes;
   table.block = static_cast<uint8_t*>(heap::Allocate(table.blockBytes));
   std::memset(table.block, 0, table.blockBytes);
   table.names.reserve(count);
-  for (bool found = dos::FindFirst(SpriteFilePattern, ChooserSearchMask, search, name);
+  for (bool found = dos::FindFirst(kSpriteFilePattern, kChooserSearchMask, search, name);
        found && table.names.size() < count; found = dos::FindNext(search, name)) {
     if (name.size() > kLongestName) continue;
-    uint8_t* entry = table.block + table.names.size() * ChooserEntryBytes;
-    size_t shown = std::min(name.size(), static_cast<size_t>(ChooserShownChars));
+    uint8_t* entry = table.block + table.names.size() * kChooserEntryBytes;
+    size_t shown = std::min(name.size(), static_cast<size_t>(kChooserShownChars));
     entry[0] = static_cast<uint8_t>(shown);
     std::memcpy(entry + 1, name.data(), shown);
     table.names.push_back(name);
@@ -73,13 +73,13 @@ NameTable ReadNameTable() {
 uint16_t RowY(int row) { return static_cast<uint16_t>(62 + row * 7); }
 
 void DrawRow(const NameTable& table, int row, int entry) {
-  DrawColor = ChooserTextColor;
+  DrawColor = kChooserTextColor;
   screen::DrawTextShadowed(80, RowY(row), table.Shown(entry));
 }
 
 // Clears the list and draws the window that starts at entry `first`.
 void RedrawWindow(const NameTable& table, int first, int visibleLast) {
-  DrawColor = ChooserListFill;
+  DrawColor = kChooserListFill;
   screen::FillRect(75, 60, 80, 80);
   for (int k = 0; k <= visibleLast; ++k) DrawRow(table, k, first + k);
 }
@@ -95,7 +95,7 @@ std::string ChooseFile() {
   screen::BevelFrame(70, 55, 90, 90);
   screen::BevelFrame(165, 105, 85, 40);
 
-  const int visibleLast = std::min(count - 1, ChooserRows - 1);
+  const int visibleLast = std::min(count - 1, kChooserRows - 1);
   int selected = 0;
   int row = 0;
   for (int k = 0; k <= visibleLast; ++k) DrawRow(table, k, k);
@@ -103,33 +103,33 @@ std::string ChooseFile() {
   std::string result;
   for (bool done = false; !done;) {
     if (count > 0) {
-      DrawColor = ChooserHighlightColor;
+      DrawColor = kChooserHighlightColor;
       screen::DrawText(80, RowY(row), table.Shown(selected));
     }
     keyboard::KeyCode code = keyboard::ReadKeyCode();
     if (code != 0 && count > 0) {
-      DrawColor = ChooserTextColor;
+      DrawColor = kChooserTextColor;
       screen::DrawText(80, RowY(row), table.Shown(selected));
     }
     switch (code) {
-      case scan::Down:
-      case scan::Right:
+      case scan::kDown:
+      case scan::kRight:
         if (selected < count - 1) ++selected;
         if (row < visibleLast) ++row;
         else RedrawWindow(table, selected - visibleLast, visibleLast);
         break;
-      case scan::Up:
-      case scan::Left:
+      case scan::kUp:
+      case scan::kLeft:
         if (selected > 0) --selected;
         if (row > 0) --row;
         else RedrawWindow(table, selected, visibleLast);
         break;
-      case scan::Enter:
+      case scan::kEnter:
         result = count > 0 ? table.names[static_cast<size_t>(selected)] : std::string();
         done = true;
         break;
-      case scan::Esc:
-        result = std::string(NoFileChosen);  // a temporary: GCC 12 warns falsely on assigning the literal
+      case scan::kEsc:
+        result = std::string(kNoFileChosen);  // a temporary: GCC 12 warns falsely on assigning the literal
         done = true;
         break;
       default:

@@ -30,18 +30,18 @@ void EnterSaveName() {
   for (;;) {
     uint8_t c = keyboard::ReadChar();
     if (c >= kFirstNameChar && c <= kLastNameChar) {
-      if (typed.size() < MaxTypedChars) typed.push_back(static_cast<char>(c));
+      if (typed.size() < kMaxTypedChars) typed.push_back(static_cast<char>(c));
     } else if (c == kBackspace && !typed.empty()) {
       typed.pop_back();
-      DrawColor = screen::BevelFillColor;
+      DrawColor = screen::kBevelFillColor;
       screen::FillRect(kNameX, kTextY, 54, 7);
     } else if (c == kEnter) {
       if (opened) screen::ClosePopup();
-      SaveSpriteFile(typed.empty() ? ChooseFile() : typed + SpriteFileExtension);
+      SaveSpriteFile(typed.empty() ? ChooseFile() : typed + kSpriteFileExtension);
       return;
     }
     DrawColor = 15;
-    screen::DrawTextShadowed(kNameX, kTextY, typed.empty() ? NoFileChosen : typed);
+    screen::DrawTextShadowed(kNameX, kTextY, typed.empty() ? kNoFileChosen : typed);
     if (c == kEsc) {
       if (opened) screen::ClosePopup();
       return;

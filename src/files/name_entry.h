@@ -4,8 +4,8 @@
 
 namespace files {
 
-inline constexpr int MaxTypedChars = 8;
-inline constexpr const char* SpriteFileExtension = ".dat";
+inline constexpr int kMaxTypedChars = 8;
+inline constexpr const char* kSpriteFileExtension = ".dat";
 
 // Asks for a name and saves the bank under it (SaveSpriteFile), or returns
 // without saving after Esc.

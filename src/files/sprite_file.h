@@ -10,15 +10,15 @@
 namespace files {
 
 // The largest file that loads whole: the 254 slots of the bank.
-inline constexpr uint32_t MaxFileBytes = 65'024;
+inline constexpr uint32_t kMaxFileBytes = 65'024;
 
 // The last slot a load of a file of `size` bytes fills whole: its whole
-// sprites within MaxFileBytes, less one, and slot 0 for a file shorter than
+// sprites within kMaxFileBytes, less one, and slot 0 for a file shorter than
 // a sprite.
 uint8_t LastSlotOfFileSize(uint32_t size);
 
 // The name that means "no file was chosen".
-inline constexpr const char* NoFileChosen = " ";
+inline constexpr const char* kNoFileChosen = " ";
 
 // The file image of the bank as it is now: its first (lastSlot + 1) * 256
 // bytes.

@@ -13,16 +13,16 @@ namespace keyboard {
 
 using KeyCode = uint16_t;
 
-inline constexpr KeyCode RightShift = 256;
-inline constexpr KeyCode LeftShift = 512;
-inline constexpr KeyCode Ctrl = 1024;
-inline constexpr KeyCode Alt = 2048;
+inline constexpr KeyCode kRightShift = 256;
+inline constexpr KeyCode kLeftShift = 512;
+inline constexpr KeyCode kCtrl = 1024;
+inline constexpr KeyCode kAlt = 2048;
 
 // The modifier bits of the shift-flag byte.
-inline constexpr uint8_t ShiftFlagRightShift = platform::kRightShiftBit;
-inline constexpr uint8_t ShiftFlagLeftShift = platform::kLeftShiftBit;
-inline constexpr uint8_t ShiftFlagCtrl = platform::kCtrlBit;
-inline constexpr uint8_t ShiftFlagAlt = platform::kAltBit;
+inline constexpr uint8_t kShiftFlagRightShift = platform::kRightShiftBit;
+inline constexpr uint8_t kShiftFlagLeftShift = platform::kLeftShiftBit;
+inline constexpr uint8_t kShiftFlagCtrl = platform::kCtrlBit;
+inline constexpr uint8_t kShiftFlagAlt = platform::kAltBit;
 
 // The BIOS shift-flag byte.
 uint8_t ShiftFlags();

@@ -19,47 +19,47 @@ namespace {
 
 using keyboard::KeyCode;
 
-constexpr StripLayout Layout{.popupX = 95, .frameWidth = 131, .titleX = 102, .markerX = 152, .stripX = 102,
+constexpr StripLayout kLayout{.popupX = 95, .frameWidth = 131, .titleX = 102, .markerX = 152, .stripX = 102,
                              .positions = 7, .centre = 3};
-constexpr uint8_t LastClipSlot = ClipSlotCount - 1;
+constexpr uint8_t kLastClipSlot = kClipSlotCount - 1;
 
 namespace scan = platform::scan;
 
-uint8_t* ClipSlot(int i) { return Clipboard.slots + i * workspace::SpriteBytes; }
+uint8_t* ClipSlot(int i) { return Clipboard.slots + i * workspace::kSpriteBytes; }
 
 }  // namespace
 
-void DrawClipboardStrip() { DrawStrip(Layout, Clipboard.clipIndex, LastClipSlot, Clipboard.slots); }
+void DrawClipboardStrip() { DrawStrip(kLayout, Clipboard.clipIndex, kLastClipSlot, Clipboard.slots); }
 
 void ClipboardPicker() {
-  bool opened = OpenStripPopup(Layout, "CLIPBOARD SELECT : ");
+  bool opened = OpenStripPopup(kLayout, "CLIPBOARD SELECT : ");
   DrawClipboardStrip();
 
   for (;;) {
     KeyCode code = keyboard::ReadKeyCode();
     // Compared whole: with a modifier held these keys do nothing.
-    if (code == scan::Left) {
-      common::StepDown(Clipboard.clipIndex, 0, LastClipSlot);
+    if (code == scan::kLeft) {
+      common::StepDown(Clipboard.clipIndex, 0, kLastClipSlot);
       DrawClipboardStrip();
-    } else if (code == scan::Right) {
-      common::StepUp(Clipboard.clipIndex, 0, LastClipSlot);
+    } else if (code == scan::kRight) {
+      common::StepUp(Clipboard.clipIndex, 0, kLastClipSlot);
       DrawClipboardStrip();
     }
     workspace::TickAnimation();
-    if (code == scan::Enter || code == scan::Esc) break;
+    if (code == scan::kEnter || code == scan::kEsc) break;
   }
   if (opened) screen::ClosePopup();
 }
 
 void CopyToClipboard() {
-  if (!screen::ConfirmBox(screen::BoxRow, "COPY FONT - ARE YOU SURE?")) return;
-  std::memcpy(ClipSlot(Clipboard.clipIndex), workspace::CurrentSprite(), workspace::SpriteBytes);
+  if (!screen::ConfirmBox(screen::kBoxRow, "COPY FONT - ARE YOU SURE?")) return;
+  std::memcpy(ClipSlot(Clipboard.clipIndex), workspace::CurrentSprite(), workspace::kSpriteBytes);
 }
 
 void MoveFromClipboard() {
-  if (screen::ConfirmBox(screen::BoxRow, "MOVE FONT - ARE YOU SURE?")) {
+  if (screen::ConfirmBox(screen::kBoxRow, "MOVE FONT - ARE YOU SURE?")) {
     workspace::SaveUndo();
-    std::memcpy(workspace::CurrentSprite(), ClipSlot(Clipboard.clipIndex), workspace::SpriteBytes);
+    std::memcpy(workspace::CurrentSprite(), ClipSlot(Clipboard.clipIndex), workspace::kSpriteBytes);
   }
   workspace::RedrawGridThenPreview();
 }

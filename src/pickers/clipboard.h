@@ -6,11 +6,11 @@
 
 namespace pickers {
 
-inline constexpr int ClipSlotCount = 16;
-inline constexpr int ClipboardBytes = ClipSlotCount * 256;  // 4,096
+inline constexpr int kClipSlotCount = 16;
+inline constexpr int kClipboardBytes = kClipSlotCount * 256;  // 4,096
 
 struct ClipboardT {
-  uint8_t* slots = nullptr;  // ClipboardBytes bytes
+  uint8_t* slots = nullptr;  // kClipboardBytes bytes
   uint8_t clipIndex = 0;
 };
 extern ClipboardT Clipboard;

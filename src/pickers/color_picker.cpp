@@ -14,79 +14,79 @@ namespace {
 
 using workspace::EditorState;
 using keyboard::KeyCode;
-using keyboard::RightShift;
+using keyboard::kRightShift;
 using screen::DrawColor;
 
-constexpr uint16_t PanelY = 158;
-constexpr uint16_t PanelWidth = 320;
-constexpr uint16_t PanelHeight = 32;
-constexpr uint16_t TitleX = 10;
-constexpr uint16_t GridTop = 165;
-constexpr int Columns = 64;
-constexpr int Rows = 4;
-constexpr int CellWidth = 5;
-constexpr int CellHeight = 6;
-constexpr uint8_t GridColor = 43;
-constexpr uint8_t CurrentFrameColor = 14;
-constexpr uint8_t TitleColor = 15;
+constexpr uint16_t kPanelY = 158;
+constexpr uint16_t kPanelWidth = 320;
+constexpr uint16_t kPanelHeight = 32;
+constexpr uint16_t kTitleX = 10;
+constexpr uint16_t kGridTop = 165;
+constexpr int kColumns = 64;
+constexpr int kRows = 4;
+constexpr int kCellWidth = 5;
+constexpr int kCellHeight = 6;
+constexpr uint8_t kGridColor = 43;
+constexpr uint8_t kCurrentFrameColor = 14;
+constexpr uint8_t kTitleColor = 15;
 // The steps keep the colour within 0..254; 255 is the tools' mark colour.
-constexpr uint8_t HighestStepColor = 254;
+constexpr uint8_t kHighestStepColor = 254;
 
 // Every key code here carries right Shift, which is held while the panel is open.
 namespace scan = platform::scan;
-constexpr KeyCode kUp = RightShift + scan::Up;
-constexpr KeyCode kDown = RightShift + scan::Down;
-constexpr KeyCode kLeft = RightShift + scan::Left;
-constexpr KeyCode kPadMinus = RightShift + scan::KpMinus;
-constexpr KeyCode kRight = RightShift + scan::Right;
-constexpr KeyCode kPadPlus = RightShift + scan::KpPlus;
-constexpr KeyCode kSpace = RightShift + scan::Space;
+constexpr KeyCode kUp = kRightShift + scan::kUp;
+constexpr KeyCode kDown = kRightShift + scan::kDown;
+constexpr KeyCode kLeft = kRightShift + scan::kLeft;
+constexpr KeyCode kPadMinus = kRightShift + scan::kKpMinus;
+constexpr KeyCode kRight = kRightShift + scan::kRight;
+constexpr KeyCode kPadPlus = kRightShift + scan::kKpPlus;
+constexpr KeyCode kSpace = kRightShift + scan::kSpace;
 
-uint16_t CellX(uint8_t c) { return static_cast<uint16_t>((c % Columns) * CellWidth); }
-uint16_t CellY(uint8_t c) { return static_cast<uint16_t>(GridTop + (c / Columns) * CellHeight); }
+uint16_t CellX(uint8_t c) { return static_cast<uint16_t>((c % kColumns) * kCellWidth); }
+uint16_t CellY(uint8_t c) { return static_cast<uint16_t>(kGridTop + (c / kColumns) * kCellHeight); }
 
 void MoveFrameTo(uint8_t colour) {
-  FrameSwatch(EditorState.currentColor, GridColor);
+  FrameSwatch(EditorState.currentColor, kGridColor);
   EditorState.currentColor = colour;
-  FrameSwatch(EditorState.currentColor, CurrentFrameColor);
+  FrameSwatch(EditorState.currentColor, kCurrentFrameColor);
 }
 
-uint8_t LeftOf(uint8_t c) { return c > 0 ? static_cast<uint8_t>(c - 1) : HighestStepColor; }
-uint8_t RightOf(uint8_t c) { return c >= HighestStepColor ? 0 : static_cast<uint8_t>(c + 1); }
+uint8_t LeftOf(uint8_t c) { return c > 0 ? static_cast<uint8_t>(c - 1) : kHighestStepColor; }
+uint8_t RightOf(uint8_t c) { return c >= kHighestStepColor ? 0 : static_cast<uint8_t>(c + 1); }
 // Up from the top row adds 191 (0 becomes 191, 63 becomes 254), and down
 // turns a 255 into 1: neither ever gives the mark colour.
-uint8_t Above(uint8_t c) { return c >= Columns ? static_cast<uint8_t>(c - Columns) : static_cast<uint8_t>(c + 191); }
+uint8_t Above(uint8_t c) { return c >= kColumns ? static_cast<uint8_t>(c - kColumns) : static_cast<uint8_t>(c + 191); }
 uint8_t Below(uint8_t c) {
-  auto next = static_cast<uint8_t>(c + Columns);
+  auto next = static_cast<uint8_t>(c + kColumns);
   return next == 255 ? 1 : next;
 }
 
 }  // namespace
 
 void DrawSwatchGrid() {
-  DrawColor = GridColor;
-  for (int i = 0; i <= Rows; ++i) screen::HLine(0, static_cast<uint16_t>(GridTop + i * CellHeight), PanelWidth);
-  for (int i = 0; i < Columns; ++i)
-    screen::VLine(static_cast<uint16_t>(i * CellWidth), GridTop, Rows * CellHeight);
+  DrawColor = kGridColor;
+  for (int i = 0; i <= kRows; ++i) screen::HLine(0, static_cast<uint16_t>(kGridTop + i * kCellHeight), kPanelWidth);
+  for (int i = 0; i < kColumns; ++i)
+    screen::VLine(static_cast<uint16_t>(i * kCellWidth), kGridTop, kRows * kCellHeight);
 }
 
 void DrawSwatch(uint8_t c) {
   DrawColor = c;
-  screen::FillRect(static_cast<uint16_t>(CellX(c) + 1), static_cast<uint16_t>(CellY(c) + 1), CellWidth - 1,
-                   CellHeight - 1);
+  screen::FillRect(static_cast<uint16_t>(CellX(c) + 1), static_cast<uint16_t>(CellY(c) + 1), kCellWidth - 1,
+                   kCellHeight - 1);
 }
 
 void FrameSwatch(uint8_t c, uint8_t frameColour) {
   DrawColor = frameColour;
   uint16_t x = CellX(c);
   uint16_t y = CellY(c);
-  if (c % Columns != Columns - 1) {
-    screen::FrameRect(x, y, CellWidth + 1, CellHeight + 1);
+  if (c % kColumns != kColumns - 1) {
+    screen::FrameRect(x, y, kCellWidth + 1, kCellHeight + 1);
     return;
   }
-  screen::HLine(x, y, CellWidth);
-  screen::VLine(x, y, CellHeight + 1);
-  screen::HLine(x, static_cast<uint16_t>(y + CellHeight), CellWidth);
+  screen::HLine(x, y, kCellWidth);
+  screen::VLine(x, y, kCellHeight + 1);
+  screen::HLine(x, static_cast<uint16_t>(y + kCellHeight), kCellWidth);
 }
 
 void StepColorLeft() { MoveFrameTo(LeftOf(EditorState.currentColor)); }
@@ -95,14 +95,14 @@ void StepColorUp() { MoveFrameTo(Above(EditorState.currentColor)); }
 void StepColorDown() { MoveFrameTo(Below(EditorState.currentColor)); }
 
 void ColorPicker() {
-  bool opened = screen::OpenPopup(0, PanelY, PanelWidth, PanelHeight);
+  bool opened = screen::OpenPopup(0, kPanelY, kPanelWidth, kPanelHeight);
   DrawSwatchGrid();
-  FrameSwatch(EditorState.currentColor, CurrentFrameColor);
+  FrameSwatch(EditorState.currentColor, kCurrentFrameColor);
   for (int c = 0; c < 256; ++c) DrawSwatch(static_cast<uint8_t>(c));
-  DrawColor = TitleColor;
-  screen::DrawTextShadowed(TitleX, PanelY, "SELECT COLOR :");
+  DrawColor = kTitleColor;
+  screen::DrawTextShadowed(kTitleX, kPanelY, "SELECT COLOR :");
 
-  while ((keyboard::ShiftFlags() & keyboard::ShiftFlagRightShift) != 0) {
+  while ((keyboard::ShiftFlags() & keyboard::kShiftFlagRightShift) != 0) {
     switch (keyboard::ReadKeyCode()) {
       case kUp: StepColorUp(); break;
       case kDown: StepColorDown(); break;

@@ -17,28 +17,28 @@ namespace pickers {
 namespace {
 
 using workspace::EditorState;
-using keyboard::Ctrl;
+using keyboard::kCtrl;
 using keyboard::KeyCode;
 using workspace::SpriteBank;
 
-constexpr StripLayout Layout{.popupX = 62, .frameWidth = 196, .titleX = 68, .markerX = 151, .stripX = 67,
+constexpr StripLayout kLayout{.popupX = 62, .frameWidth = 196, .titleX = 68, .markerX = 151, .stripX = 67,
                              .positions = 11, .centre = 5};
 
-constexpr KeyCode kCtrlLeft = Ctrl + platform::scan::CtrlLeft;
-constexpr KeyCode kCtrlRight = Ctrl + platform::scan::CtrlRight;
+constexpr KeyCode kCtrlLeft = kCtrl + platform::scan::kCtrlLeft;
+constexpr KeyCode kCtrlRight = kCtrl + platform::scan::kCtrlRight;
 
 void StepBack() { common::StepDown(EditorState.currentSprite, 0, SpriteBank.lastSlot); }
 void StepOn() { common::StepUp(EditorState.currentSprite, 0, SpriteBank.lastSlot); }
 
 }  // namespace
 
-void DrawSpriteStrip() { DrawStrip(Layout, EditorState.currentSprite, SpriteBank.lastSlot, SpriteBank.slots); }
+void DrawSpriteStrip() { DrawStrip(kLayout, EditorState.currentSprite, SpriteBank.lastSlot, SpriteBank.slots); }
 
 void SpritePicker() {
-  bool opened = OpenStripPopup(Layout, "FONT SELECT : ");
+  bool opened = OpenStripPopup(kLayout, "FONT SELECT : ");
   DrawSpriteStrip();
 
-  while ((keyboard::ShiftFlags() & keyboard::ShiftFlagCtrl) != 0) {
+  while ((keyboard::ShiftFlags() & keyboard::kShiftFlagCtrl) != 0) {
     KeyCode code = keyboard::ReadKeyCode();
     if (code == kCtrlLeft) {
       StepBack();

@@ -10,37 +10,37 @@ namespace pickers {
 namespace {
 using screen::DrawColor;
 
-constexpr uint16_t PopupY = 85;
-constexpr uint16_t PopupHeight = 33;
-constexpr uint16_t TitleY = 89;
-constexpr uint16_t MarkerY = 97;
-constexpr uint16_t MarkerSize = 18;
-constexpr uint16_t StripY = 98;
-constexpr uint16_t StripPitch = 17;
-constexpr uint8_t MarkerColor = 14;
-constexpr uint8_t TitleColor = 15;
-constexpr uint8_t BlankColor = 43;  // the popup's inside colour
+constexpr uint16_t kPopupY = 85;
+constexpr uint16_t kPopupHeight = 33;
+constexpr uint16_t kTitleY = 89;
+constexpr uint16_t kMarkerY = 97;
+constexpr uint16_t kMarkerSize = 18;
+constexpr uint16_t kStripY = 98;
+constexpr uint16_t kStripPitch = 17;
+constexpr uint8_t kMarkerColor = 14;
+constexpr uint8_t kTitleColor = 15;
+constexpr uint8_t kBlankColor = 43;  // the popup's inside colour
 }  // namespace
 
 bool OpenStripPopup(const StripLayout& layout, std::string_view title) {
-  bool opened = screen::OpenPopup(layout.popupX, PopupY, static_cast<uint16_t>(layout.frameWidth + 1), PopupHeight);
-  screen::BevelFrame(layout.popupX, PopupY, layout.frameWidth, PopupHeight);
-  DrawColor = TitleColor;
-  screen::DrawTextShadowed(layout.titleX, TitleY, title);
-  DrawColor = MarkerColor;
-  screen::FrameRect(layout.markerX, MarkerY, MarkerSize, MarkerSize);
+  bool opened = screen::OpenPopup(layout.popupX, kPopupY, static_cast<uint16_t>(layout.frameWidth + 1), kPopupHeight);
+  screen::BevelFrame(layout.popupX, kPopupY, layout.frameWidth, kPopupHeight);
+  DrawColor = kTitleColor;
+  screen::DrawTextShadowed(layout.titleX, kTitleY, title);
+  DrawColor = kMarkerColor;
+  screen::FrameRect(layout.markerX, kMarkerY, kMarkerSize, kMarkerSize);
   return opened;
 }
 
 void DrawStrip(const StripLayout& layout, int chosen, int last, const uint8_t* sprites) {
   auto s = static_cast<int16_t>(chosen - layout.centre);
   for (int j = 0; j < layout.positions; ++j, ++s) {
-    auto x = static_cast<uint16_t>(layout.stripX + j * StripPitch);
+    auto x = static_cast<uint16_t>(layout.stripX + j * kStripPitch);
     if (s >= 0 && s <= last) {
-      screen::PutBlock(x, StripY, workspace::SpriteSize, workspace::SpriteSize, sprites + s * workspace::SpriteBytes);
+      screen::PutBlock(x, kStripY, workspace::kSpriteSize, workspace::kSpriteSize, sprites + s * workspace::kSpriteBytes);
     } else {
-      DrawColor = BlankColor;
-      screen::FillRect(x, StripY, workspace::SpriteSize, workspace::SpriteSize);
+      DrawColor = kBlankColor;
+      screen::FillRect(x, kStripY, workspace::kSpriteSize, workspace::kSpriteSize);
     }
   }
 }

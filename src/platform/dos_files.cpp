@@ -5,6 +5,7 @@
 #if __has_include(<linux/fs.h>)
 #include <linux/fs.h>
 #endif
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
+
+#include "platform/extended_attributes.h"
 
 namespace platform::dos {
 
@@ -86,12 +91,37 @@ bool LinkUnnamed(Handle file, const std::string& name, bool& taken) {
 
 namespace {
 
-// The names CreateUnique and LinkUnique choose from: never ending in ".dat",
-// so that the chooser never lists one.
+// The names CreateUnique and LinkUnique choose from, ".sprite16-PID-N.tmp":
+// never ending in ".dat", so that the chooser never lists one.
+constexpr const char* kTemporaryPrefix = ".sprite16-";
+constexpr const char* kTemporarySuffix = ".tmp";
+
 std::string NextTemporaryName(const std::string& directory) {
   static unsigned serial = 0;
-  return directory + ".sprite16-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+  return directory + kTemporaryPrefix + std::to_string(::getpid()) + "-" + std::to_string(serial++) +
+         kTemporarySuffix;
 }
+
+// The process that made the temporary file `name`; 0 when the name is not
+// one of NextTemporaryName's.
+pid_t MakerOf(const std::string& name) {
+  size_t start = std::strlen(kTemporaryPrefix);
+  size_t dash = name.find('-', start);
+  if (dash == std::string::npos || dash == start || dash - start > 9) return 0;
+  pid_t pid = 0;
+  for (size_t i = start; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  size_t end = name.size() - std::strlen(kTemporarySuffix);
+  if (dash + 1 >= end) return 0;
+  for (size_t i = dash + 1; i < end; ++i)
+    if (name[i] < '0' || name[i] > '9') return 0;
+  return pid;
+}
+
+// True unless the process `pid` is known to have ended.
+bool MayStillRun(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH; }
 
 // How many taken names CreateUnique and LinkUnique pass over before giving up.
 constexpr int kUniqueNameTries = 1000;
@@ -125,6 +155,14 @@ bool LinkUnique(Handle file, const std::string& directory, std::string& name) {
     if (!taken) return false;
   }
   return false;
+}
+
+void RemoveLeftoverTemporaries(const std::string& directory) {
+  for (const std::string& name : NamesIn(directory, kTemporaryPrefix, kTemporarySuffix)) {
+    pid_t maker = MakerOf(name);
+    std::string path = directory + name;
+    if (maker > 0 && !MayStillRun(maker) && OwnedByUser(path)) Remove(path);
+  }
 }
 
 std::string DirectoryPart(const std::string& name) { return name.substr(0, name.rfind('/') + 1); }
@@ -219,11 +257,39 @@ FileKind KindOf(const std::string& name) {
   return FileKind::Other;
 }
 
+namespace {
+
+// A directory where anyone may make names but only their owners remove
+// them, such as /tmp: there another user may have laid a link for us.
+bool StickyAndOpenToAll(const struct stat& directory) {
+  return (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+}
+
+// What the kernel's fs.protected_symlinks says of following the link
+// `link`: in a sticky directory open to all, only a link of this user's or
+// of the directory's owner is followed. `sticky` tells that the link lies
+// in such a directory.
+bool MayFollow(const std::string& link, bool& sticky) {
+  struct stat own {}, directory {};
+  if (::lstat(link.c_str(), &own) != 0) return false;
+  if (::stat(DirectoryOrHere(DirectoryPart(link)).c_str(), &directory) != 0) return false;
+  sticky = StickyAndOpenToAll(directory);
+  return !sticky || own.st_uid == ::geteuid() || own.st_uid == directory.st_uid;
+}
+
+}  // namespace
+
 bool FinalName(const std::string& name, std::string& target) {
   target = name;
+  bool throughSticky = false;  // a link on the way lies in a sticky directory open to all
   // As many links as the kernel itself follows.
   for (int hops = 0; hops < 40; ++hops) {
-    if (KindOf(target) != FileKind::Link) return true;
+    FileKind kind = KindOf(target);
+    // No new file is made where someone else's directory link pointed.
+    if (kind != FileKind::Link) return !(throughSticky && kind == FileKind::Missing);
+    bool sticky = false;
+    if (!MayFollow(target, sticky)) return false;
+    throughSticky = throughSticky || sticky;
     char buffer[PATH_MAX];
     ssize_t n = ::readlink(target.c_str(), buffer, sizeof buffer);
     if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) return false;
@@ -233,7 +299,12 @@ bool FinalName(const std::string& name, std::string& target) {
   return false;
 }
 
-bool MayWrite(const std::string& name) { return ::access(name.c_str(), W_OK) == 0; }
+bool MayWrite(const std::string& name) {
+  struct stat st {};
+  // No write bit for anyone marks a file read-only, as DOS's attribute does
+  // for every user; access() alone would let root write it.
+  return ::stat(name.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 && ::access(name.c_str(), W_OK) == 0;
+}
 
 unsigned NameCount(const std::string& name) {
   struct stat st {};
@@ -262,7 +333,72 @@ bool KeepOwnerAndModeOf(const std::string& like, Handle file) {
   bool root = ::geteuid() == 0;
   if (!root && st.st_uid != ::geteuid()) return false;
   if (::fchown(file, root ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0) return false;
-  return ::fchmod(file, st.st_mode & 0777) == 0;  // the access bits only: a bank never becomes set-id
+  // The access bits only: a bank never becomes set-id. The ACL after them,
+  // since setting one sets the group bits too.
+  return ::fchmod(file, st.st_mode & 0777) == 0 && CopyExtendedAttributes(like, file);
+}
+
+bool IdentityOf(Handle file, FileIdentity& identity) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0) return false;
+  identity.device = static_cast<uint64_t>(st.st_dev);
+  identity.inode = static_cast<uint64_t>(st.st_ino);
+  identity.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  return true;
+}
+
+bool LockForWriting(Handle file) {
+  // Another sprite16 holds it for the few milliseconds of a write; anyone
+  // else who may read the file could hold it for ever.
+  constexpr int kTries = 100;
+  constexpr useconds_t kPause = 10'000;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (::flock(file, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    ::usleep(kPause);
+  }
+  return false;
+}
+
+std::string AbsoluteName(const std::string& name) {
+  if (!name.empty() && name[0] == '/') return name;
+  char here[PATH_MAX];
+  if (::getcwd(here, sizeof here) == nullptr) return name;
+  std::string directory = here;
+  return directory + (directory.back() == '/' ? "" : "/") + name;
+}
+
+bool OwnedByUser(const std::string& name) {
+  struct stat st {};
+  return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+std::vector<std::string> NamesIn(const std::string& directory, const std::string& prefix,
+                                 const std::string& suffix) {
+  std::vector<std::string> names;
+  if (NameRefused(directory)) return names;
+  DIR* dir = ::opendir(DirectoryOrHere(directory).c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string candidate = entry->d_name;
+    if (candidate.size() >= prefix.size() + suffix.size() && candidate.compare(0, prefix.size(), prefix) == 0 &&
+        candidate.compare(candidate.size() - suffix.size(), suffix.size(), suffix) == 0)
+      names.push_back(std::move(candidate));
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool MakeDirectories(const std::string& path) {
+  if (NameRefused(path)) return false;
+  for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+    std::string part = path.substr(0, slash);
+    if (!part.empty() && ::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state,

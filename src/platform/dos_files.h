@@ -37,6 +37,10 @@ Handle CreateUnique(const std::string& directory, std::string& name);
 // Gives the unnamed file `file` a name of its own choosing in `directory`,
 // as CreateUnique chooses it; `name` receives the name.
 bool LinkUnique(Handle file, const std::string& directory, std::string& name);
+// Removes the temporary files that CreateUnique and LinkUnique named in
+// `directory` (as above) for this user and whose program no longer runs:
+// what a program killed in the middle of a write left behind.
+void RemoveLeftoverTemporaries(const std::string& directory);
 // The directory part of `name`: "" or a path ending in '/'.
 std::string DirectoryPart(const std::string& name);
 
@@ -68,20 +72,50 @@ enum class FileKind { Missing, Regular, Link, Other };
 FileKind KindOf(const std::string& name);
 // Follows symbolic links from `name` to the name they end at (which need
 // not exist); `name` itself when it is no link. False for a loop or a chain
-// too long to follow.
+// too long to follow, and where the kernel's link protection would refuse
+// the chain: a link in a sticky directory that anyone may write (such as
+// /tmp) is followed only when it belongs to this user or to the
+// directory's owner, and never to a name that does not exist yet.
 bool FinalName(const std::string& name, std::string& target);
-// True when the regular file `name` may be written by this user.
+// True when the regular file `name` may be written by this user. A file
+// with no write permission for anyone is read-only for root too.
 bool MayWrite(const std::string& name);
 // The number of names the regular file `name` has (hard links).
 unsigned NameCount(const std::string& name);
 // True when the directory holding `name` lets files be added but not
 // replaced or removed (append-only or immutable).
 bool DirectoryKeepsEveryName(const std::string& name);
-// Gives the open file the owner, group and permission bits of the regular
-// file `like` (true when there is none). False when it cannot: a user other
+// Gives the open file the owner, group, permission bits, user.* attributes
+// and access ACL of the regular file `like` (true when there is none). False when it cannot: a user other
 // than root cannot give a file away, nor a group that is not the user's,
 // so such a file must be written in place to keep them.
 bool KeepOwnerAndModeOf(const std::string& like, Handle file);
+
+// What tells one file from every other: its device and inode, and its
+// length.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint32_t size = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+bool IdentityOf(Handle file, FileIdentity& identity);
+// Takes the advisory lock that every in-place write of sprite16 holds, so
+// that two programs never write one file at once. Waits for another
+// holder a moment only; false when the lock could not be had.
+bool LockForWriting(Handle file);
+// `name` from the root: the current directory put before a relative name.
+std::string AbsoluteName(const std::string& name);
+// True when the regular file `name` (not followed if a link) belongs to this
+// user.
+bool OwnedByUser(const std::string& name);
+// The names in `directory` (as for CreateUnnamed) that begin with `prefix`
+// and end with `suffix`, sorted; none when it cannot be read.
+std::vector<std::string> NamesIn(const std::string& directory, const std::string& prefix,
+                                 const std::string& suffix);
+// Makes the directory `path` and the ones above it that are missing, each
+// open to this user only; true when it is there.
+bool MakeDirectories(const std::string& path);
 
 // Attribute bits of the directory search mask.
 inline constexpr uint8_t kAttrReadOnly = 0x01;

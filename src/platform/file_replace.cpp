@@ -5,6 +5,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/host.h"
+#include "platform/save_journal.h"
 
 namespace platform::dos {
 
@@ -61,23 +62,26 @@ bool PutInPlace(NewFile& made, const std::string& target, bool targetExists) {
   return ok;
 }
 
-// Writes `old` back over the open file and closes it.
-void PutBack(Handle file, const std::vector<uint8_t>& old) {
+// Writes `old` back over the open file; true when it is all there again.
+bool PutBack(Handle file, const std::vector<uint8_t>& old) {
   uint32_t size = static_cast<uint32_t>(old.size());
-  if (Rewind(file)) {
-    uint32_t written = 0;
-    Write(file, old.data(), size, written);
-  }
-  Truncate(file, size);
-  Commit(file);
-  Close(file);
+  uint32_t written = 0;
+  bool back = Rewind(file) && Write(file, old.data(), size, written) && written == size;
+  back = Truncate(file, size) && back;
+  return Commit(file) && back;
 }
 
-// Overwrites the file itself, keeping its old contents in memory to put
-// them back if any step fails.
+// Overwrites the file itself, under the lock that keeps another sprite16
+// from writing it at the same time. The old contents are kept in memory to
+// put them back if any step fails, and the write is journaled first, so
+// that a kill in the middle does not leave the file torn: the next sprite16
+// finishes it.
 bool WriteInPlace(const std::string& target, const void* bytes, uint32_t size) {
   Handle file = OpenForWriting(target);
   if (file == kNoHandle) return false;
+  // Without the lock (another program holds it for long) the write goes
+  // ahead, as any other program's would.
+  LockForWriting(file);
   std::vector<uint8_t> old;
   uint32_t oldSize = 0, got = 0;
   bool ok = FileSize(file, oldSize);
@@ -91,18 +95,25 @@ bool WriteInPlace(const std::string& target, const void* bytes, uint32_t size) {
     Close(file);
     return false;
   }
+  std::string journal = BeginJournal(target, file, old, bytes, size);
   uint32_t written = 0;
   if (Rewind(file) && Write(file, bytes, size, written) && written == size && Truncate(file, size) && Commit(file)) {
+    EndJournal(journal);
     Close(file);  // durable already: the close decides nothing
     return true;
   }
-  PutBack(file, old);
+  // Put back whole, the file needs its journal no more; otherwise the next
+  // start finishes the write that was asked for.
+  if (PutBack(file, old)) EndJournal(journal);
+  Close(file);
   return false;
 }
 
 bool Replace(const std::string& name, const void* bytes, uint32_t size) {
   std::string target;
   if (!FinalName(name, target)) return false;
+  RemoveLeftoverTemporaries(DirectoryPart(target));
+  FinishCutShortWritesOf(target);
   FileKind kind = KindOf(target);
   if (kind != FileKind::Missing && kind != FileKind::Regular) return false;
   bool exists = kind == FileKind::Regular;
@@ -123,6 +134,7 @@ bool Replace(const std::string& name, const void* bytes, uint32_t size) {
 }
 
 NewFileResult WriteNew(const std::string& name, const void* bytes, uint32_t size) {
+  RemoveLeftoverTemporaries(DirectoryPart(name));
   if (KindOf(name) != FileKind::Missing) return NewFileResult::NameTaken;
   bool unsupported = false;
   bool taken = false;

@@ -17,7 +17,13 @@ namespace platform::dos {
 // the target's mode (and, run as root, its owner and group). A file with
 // more than one name is written in place, so that every name sees the new
 // contents, and so is a file beside which no new one can be made or
-// written; the old contents are then put back if the write fails.
+// written; the old contents are then put back if the write fails, and a
+// journal (platform/save_journal.h) lets the next start finish a write that
+// a kill cut short. A file with no write permission for anyone is
+// read-only, for root too, and refused.
+//
+// Before it writes, the save finishes the cut-short writes of the file and
+// removes what killed programs of the user's left in its directory.
 bool ReplaceFileContents(const std::string& name, const void* bytes, uint32_t size);
 
 enum class NewFileResult { Written, NameTaken, Failed };

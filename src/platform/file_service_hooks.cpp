@@ -7,6 +7,7 @@ namespace platform::dos {
 namespace {
 std::array<int, kFileOpCount> faults = {};
 bool confined = false;
+int holdsBack = 0;
 }  // namespace
 
 void InjectFault(FileOp op, int count) { faults[static_cast<size_t>(op)] = count; }
@@ -18,7 +19,11 @@ void ClearFaults() {
 
 void ConfineToCurrentDirectory(bool on) { confined = on; }
 
+FaultsHeldBack::FaultsHeldBack() { ++holdsBack; }
+FaultsHeldBack::~FaultsHeldBack() { --holdsBack; }
+
 bool FaultInjected(FileOp op) {
+  if (holdsBack > 0) return false;
   int& n = faults[static_cast<size_t>(op)];
   if (n == 0) return false;
   --n;

@@ -24,6 +24,17 @@ void ClearFaults();
 // directory. ClearFaults turns it off.
 void ConfineToCurrentDirectory(bool on);
 
+// While one lives, no injected fault fires (they wait for after it): for
+// the services' own bookkeeping around a write, such as its journal, which
+// is not the call a test aims its faults at.
+class FaultsHeldBack {
+ public:
+  FaultsHeldBack();
+  ~FaultsHeldBack();
+  FaultsHeldBack(const FaultsHeldBack&) = delete;
+  FaultsHeldBack& operator=(const FaultsHeldBack&) = delete;
+};
+
 // For the services: true when this call of `op` is to fail (and counts it).
 bool FaultInjected(FileOp op);
 // For the services: true when the confinement refuses `name`.

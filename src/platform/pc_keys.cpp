@@ -198,21 +198,21 @@ constexpr bool NamedScanCodesMatchTheRows() {
     uint8_t scan;
   };
   constexpr Named kNamed[] = {
-      {Esc, scan::Esc},     {Q, scan::Q},         {W, scan::W},           {E, scan::E},
-      {R, scan::R},         {Y, scan::Y},         {U, scan::U},           {I, scan::I},
-      {O, scan::O},         {Enter, scan::Enter}, {A, scan::A},           {S, scan::S},
-      {D, scan::D},         {F, scan::F},         {J, scan::J},           {K, scan::K},
-      {L, scan::L},         {Z, scan::Z},         {X, scan::X},           {C, scan::C},
-      {V, scan::V},         {N, scan::N},         {M, scan::M},           {Slash, scan::Slash},
-      {Space, scan::Space}, {F2, scan::F2},       {F5, scan::F5},         {F6, scan::F6},
-      {Home, scan::Home},   {Up, scan::Up},       {PageUp, scan::PageUp}, {KpMinus, scan::KpMinus},
-      {Left, scan::Left},   {Right, scan::Right}, {KpPlus, scan::KpPlus}, {End, scan::End},
-      {Down, scan::Down},   {PageDown, scan::PageDown}, {Insert, scan::Insert},
+      {Esc, scan::kEsc},     {Q, scan::kQ},               {W, scan::kW},           {E, scan::kE},
+      {R, scan::kR},         {Y, scan::kY},               {U, scan::kU},           {I, scan::kI},
+      {O, scan::kO},         {Enter, scan::kEnter},       {A, scan::kA},           {S, scan::kS},
+      {D, scan::kD},         {F, scan::kF},               {J, scan::kJ},           {K, scan::kK},
+      {L, scan::kL},         {Z, scan::kZ},               {X, scan::kX},           {C, scan::kC},
+      {V, scan::kV},         {N, scan::kN},               {M, scan::kM},           {Slash, scan::kSlash},
+      {Space, scan::kSpace}, {F2, scan::kF2},             {F5, scan::kF5},         {F6, scan::kF6},
+      {Home, scan::kHome},   {Up, scan::kUp},             {PageUp, scan::kPageUp}, {KpMinus, scan::kKpMinus},
+      {Left, scan::kLeft},   {Right, scan::kRight},       {KpPlus, scan::kKpPlus}, {End, scan::kEnd},
+      {Down, scan::kDown},   {PageDown, scan::kPageDown}, {Insert, scan::kInsert},
   };
   for (const Named& n : kNamed)
     if (PlainScan(n.key) != n.scan) return false;
-  return ScanOf(kRows[static_cast<size_t>(Left)].ctrl) == scan::CtrlLeft &&
-         ScanOf(kRows[static_cast<size_t>(Right)].ctrl) == scan::CtrlRight;
+  return ScanOf(kRows[static_cast<size_t>(Left)].ctrl) == scan::kCtrlLeft &&
+         ScanOf(kRows[static_cast<size_t>(Right)].ctrl) == scan::kCtrlRight;
 }
 static_assert(NamedScanCodesMatchTheRows(), "a scan code in pc_keys.h differs from the key table");
 
@@ -311,7 +311,7 @@ std::optional<TypedKey> KeyForChar(char c) {
 }
 
 std::string_view AllKeyNamesHelp() {
-  static const std::string text = [] {
+  static const std::string kText = [] {
     constexpr size_t kWidth = 76;
     std::string out;
     size_t lineStart = 0;
@@ -329,7 +329,7 @@ std::string_view AllKeyNamesHelp() {
     out += '\n';
     return out;
   }();
-  return text;
+  return kText;
 }
 
 }  // namespace platform

@@ -46,17 +46,17 @@ enum class PcKey : uint8_t {
 // The scan codes the program's commands and dialogs test for, as the read
 // service reports them; pc_keys.cpp checks each against the key table.
 namespace scan {
-inline constexpr uint8_t Esc = 1;
-inline constexpr uint8_t Q = 16, W = 17, E = 18, R = 19, Y = 21, U = 22, I = 23, O = 24;
-inline constexpr uint8_t Enter = 28;
-inline constexpr uint8_t A = 30, S = 31, D = 32, F = 33, J = 36, K = 37, L = 38;
-inline constexpr uint8_t Z = 44, X = 45, C = 46, V = 47, N = 49, M = 50, Slash = 53;
-inline constexpr uint8_t Space = 57;
-inline constexpr uint8_t F2 = 60, F5 = 63, F6 = 64;
-inline constexpr uint8_t Home = 71, Up = 72, PageUp = 73, KpMinus = 74, Left = 75, Right = 77, KpPlus = 78;
-inline constexpr uint8_t End = 79, Down = 80, PageDown = 81, Insert = 82;
+inline constexpr uint8_t kEsc = 1;
+inline constexpr uint8_t kQ = 16, kW = 17, kE = 18, kR = 19, kY = 21, kU = 22, kI = 23, kO = 24;
+inline constexpr uint8_t kEnter = 28;
+inline constexpr uint8_t kA = 30, kS = 31, kD = 32, kF = 33, kJ = 36, kK = 37, kL = 38;
+inline constexpr uint8_t kZ = 44, kX = 45, kC = 46, kV = 47, kN = 49, kM = 50, kSlash = 53;
+inline constexpr uint8_t kSpace = 57;
+inline constexpr uint8_t kF2 = 60, kF5 = 63, kF6 = 64;
+inline constexpr uint8_t kHome = 71, kUp = 72, kPageUp = 73, kKpMinus = 74, kLeft = 75, kRight = 77, kKpPlus = 78;
+inline constexpr uint8_t kEnd = 79, kDown = 80, kPageDown = 81, kInsert = 82;
 // With Ctrl held, Left and Right report codes of their own.
-inline constexpr uint8_t CtrlLeft = 115, CtrlRight = 116;
+inline constexpr uint8_t kCtrlLeft = 115, kCtrlRight = 116;
 }  // namespace scan
 
 struct Keystroke {

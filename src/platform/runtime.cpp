@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <vector>
 
 #include "platform/bios_keyboard.h"
 
@@ -54,11 +55,30 @@ int Finish(const ProgramEnd& end) {
   return end.code;
 }
 
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR};
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+#endif
+  return signals;
+}
+
+void FailWritesOverTheSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
+
 void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+  for (int sig : EndingSignals()) {
+    struct sigaction before {};
+    // One that the program was started with ignored (nohup) stays ignored.
+    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
 }
 
 void CheckSignals() {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform::runtime {
 
@@ -35,9 +36,17 @@ void SetExitHandler(ExitHandler handler);
 // the report if there is one and gives the exit code.
 int Finish(const ProgramEnd& end);
 
-// Signals: SIGINT counts as Ctrl+Break; SIGTERM and SIGHUP end the program
-// with 128 + the signal's number at the next keyboard access.
+// Signals: SIGINT counts as Ctrl+Break; every other signal that would end
+// the program and can be caught (EndingSignals) ends it with 128 + the
+// signal's number at the next keyboard access, so that it ends as after any
+// stop (unsaved work is kept). A signal ignored when the program started
+// stays ignored.
 void InstallSignalHandlers();
+// Ignores SIGXFSZ, so that a write over the file size limit (ulimit -f)
+// fails (EFBIG) like one on a full disk, instead of ending the program in
+// the middle of a save.
+void FailWritesOverTheSizeLimit();
+std::vector<int> EndingSignals();
 // Called by the keyboard services: acts on a signal that has arrived.
 void CheckSignals();
 

@@ -8,8 +8,8 @@
 
 namespace screen {
 
-inline constexpr int AboutLineCount = 7;
-inline constexpr std::string_view AboutLines[AboutLineCount] = {
+inline constexpr int kAboutLineCount = 7;
+inline constexpr std::string_view kAboutLines[kAboutLineCount] = {
     "-  ABOUT THIS PROGRAM  -",
     " ",
     "SPRITE16 : A 16X16 SPRITE EDITOR",

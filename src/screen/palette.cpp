@@ -51,17 +51,17 @@ bool LoadPaletteFile(const char* name) {
   if (file == dos::kNoHandle) return false;
   uint32_t size = 0;
   if (!dos::FileSize(file, size)) runtime::RuntimeError(runtime::kDiskReadError);
-  if (size != PaletteBytes) {
+  if (size != kPaletteBytes) {
     if (!dos::Close(file)) runtime::RuntimeError(runtime::kDiskReadError);
     return false;
   }
-  auto* block = static_cast<uint8_t*>(platform::heap::Allocate(PaletteBytes));
+  auto* block = static_cast<uint8_t*>(platform::heap::Allocate(kPaletteBytes));
   uint32_t got = 0;
-  if (!dos::Read(file, block, PaletteBytes, got) || got != PaletteBytes)
+  if (!dos::Read(file, block, kPaletteBytes, got) || got != kPaletteBytes)
     runtime::RuntimeError(runtime::kDiskReadError);
   dac::Out(dac::kWriteIndexPort, 0);
-  for (int i = 0; i < PaletteBytes; ++i) dac::Out(dac::kDataPort, block[i]);
-  platform::heap::Free(block, PaletteBytes);
+  for (int i = 0; i < kPaletteBytes; ++i) dac::Out(dac::kDataPort, block[i]);
+  platform::heap::Free(block, kPaletteBytes);
   if (!dos::Close(file)) runtime::RuntimeError(runtime::kDiskReadError);
   return true;
 }

@@ -6,8 +6,8 @@
 
 namespace screen {
 
-inline constexpr const char* PaletteFileName = "mervos.pal";
-inline constexpr int PaletteBytes = 768;
+inline constexpr const char* kPaletteFileName = "mervos.pal";
+inline constexpr int kPaletteBytes = 768;
 
 void ReadDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
 void WriteDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);

@@ -46,7 +46,7 @@ BoxGeometry OneLineBox(size_t n) {
 
 // Opens and draws a one-line box; true when its popup was opened.
 bool ShowOneLineBox(uint16_t y, std::string_view text) {
-  if (text.size() > MaxBoxTextLength) text = text.substr(0, MaxBoxTextLength);
+  if (text.size() > kMaxBoxTextLength) text = text.substr(0, kMaxBoxTextLength);
   BoxGeometry box = OneLineBox(text.size());
   bool opened = OpenPopup(box.left, y, box.width, 13);
   BevelFrame(box.left, y, static_cast<uint16_t>(box.width - 1), 13);
@@ -103,20 +103,20 @@ void ClosePopup() {
 }
 
 void BevelFrame(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
-  DrawColor = BevelFillColor;
+  DrawColor = kBevelFillColor;
   FillRect(static_cast<uint16_t>(x + 1), static_cast<uint16_t>(y + 1), static_cast<uint16_t>(width - 1),
            static_cast<uint16_t>(height - 2));
-  DrawColor = BevelLightColor;
+  DrawColor = kBevelLightColor;
   HLine(x, y, width);
   VLine(x, y, height);
-  DrawColor = BevelDarkColor;
+  DrawColor = kBevelDarkColor;
   HLine(x, static_cast<uint16_t>(y + height - 1), width);
   VLine(static_cast<uint16_t>(x + width), y, height);
 }
 
 bool ConfirmBox(uint16_t y, std::string_view text) {
   bool opened = ShowOneLineBox(y, text);
-  bool yes = keyboard::ReadScanCode() == platform::scan::Y;
+  bool yes = keyboard::ReadScanCode() == platform::scan::kY;
   if (opened) ClosePopup();
   return yes;
 }
@@ -131,8 +131,8 @@ void ErrorBox(uint16_t y, std::string_view text) {
 void AboutBox() {
   bool opened = OpenPopup(60, 50, 201, 100);
   BevelFrame(60, 50, 200, 100);
-  for (int i = 0; i < AboutLineCount; ++i) {
-    std::string_view line = AboutLines[i];
+  for (int i = 0; i < kAboutLineCount; ++i) {
+    std::string_view line = kAboutLines[i];
     DrawColor = kBoxTextColor;
     DrawTextShadowed(static_cast<uint16_t>(160 - 3 * line.size()), static_cast<uint16_t>(61 + 12 * i),
                      line);

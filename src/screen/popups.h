@@ -20,9 +20,9 @@ struct PopupNode {
 extern PopupNode* PopupStack;
 extern uint16_t PopupCount;
 
-inline constexpr uint8_t BevelFillColor = 43;
-inline constexpr uint8_t BevelLightColor = 40;
-inline constexpr uint8_t BevelDarkColor = 45;
+inline constexpr uint8_t kBevelFillColor = 43;
+inline constexpr uint8_t kBevelLightColor = 40;
+inline constexpr uint8_t kBevelDarkColor = 45;
 
 // Null when the heap has no room for the rectangle.
 SavedRect* SaveRect(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
@@ -36,7 +36,7 @@ void ClosePopup();
 void BevelFrame(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
 
 // The top row of the one-line boxes: every command asks and reports at it.
-inline constexpr uint16_t BoxRow = 90;
+inline constexpr uint16_t kBoxRow = 90;
 
 // True only when the next keystroke is the Y key, whatever modifiers are held.
 bool ConfirmBox(uint16_t y, std::string_view text);
@@ -45,7 +45,7 @@ void ErrorBox(uint16_t y, std::string_view text);
 void AboutBox();
 
 // The longest text a one-line box can show inside the screen.
-inline constexpr int MaxBoxTextLength = 50;
+inline constexpr int kMaxBoxTextLength = 50;
 
 void ResetPopups();
 

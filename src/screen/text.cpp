@@ -25,9 +25,9 @@ void LoadTextFont(std::string_view name) {
     FontLoaded = false;
     return;
   }
-  TextFont = static_cast<uint8_t*>(platform::heap::Allocate(TextFontBytes));
+  TextFont = static_cast<uint8_t*>(platform::heap::Allocate(kTextFontBytes));
   uint32_t got = 0;
-  if (!dos::Read(file, TextFont, TextFontBytes, got) || got != TextFontBytes)
+  if (!dos::Read(file, TextFont, kTextFontBytes, got) || got != kTextFontBytes)
     runtime::RuntimeError(runtime::kDiskReadError);
   if (!dos::Close(file)) runtime::RuntimeError(runtime::kDiskReadError);
   FontLoaded = true;
@@ -35,7 +35,7 @@ void LoadTextFont(std::string_view name) {
 
 void FreeTextFont() {
   if (!FontLoaded) return;
-  platform::heap::Free(TextFont, TextFontBytes);
+  platform::heap::Free(TextFont, kTextFontBytes);
   TextFont = nullptr;
   FontLoaded = false;
 }
@@ -55,7 +55,7 @@ void DrawGlyph(uint16_t x, uint16_t y, uint16_t width, uint16_t height, uint16_t
 
 void DrawChar(uint16_t x, uint16_t y, uint8_t code) {
   const uint8_t* font = FontLoaded ? TextFont : kBuiltinFont;
-  DrawGlyph(x, y, 6, 6, DrawColor, font + code * GlyphBytes);
+  DrawGlyph(x, y, 6, 6, DrawColor, font + code * kGlyphBytes);
 }
 
 void DrawText(uint16_t x, uint16_t y, std::string_view text) {

@@ -7,16 +7,16 @@
 
 namespace screen {
 
-inline constexpr int GlyphBytes = 36;
-inline constexpr int TextFontBytes = 256 * GlyphBytes;  // 9,216
-inline constexpr const char* TextFontFileName = "FONTDAT5.DAT";
+inline constexpr int kGlyphBytes = 36;
+inline constexpr int kTextFontBytes = 256 * kGlyphBytes;  // 9,216
+inline constexpr const char* kTextFontFileName = "FONTDAT5.DAT";
 
 // The font read from the file, or null; FontLoaded tells which.
 extern uint8_t* TextFont;
 extern bool FontLoaded;
 // The same glyphs, built into the program: text uses them while no font
 // file was loaded.
-extern const uint8_t kBuiltinFont[TextFontBytes];
+extern const uint8_t kBuiltinFont[kTextFontBytes];
 
 void LoadTextFont(std::string_view name);
 // Frees the font block when one was loaded (the exit handler's job).

@@ -6,8 +6,8 @@
 
 namespace screen {
 
-inline constexpr uint8_t GraphicsMode = 19;
-inline constexpr uint8_t TextMode = 3;
+inline constexpr uint8_t kGraphicsMode = 19;
+inline constexpr uint8_t kTextMode = 3;
 
 // Registers ScreenExitHandler with the run time. The first step of start-up.
 void InitScreen();

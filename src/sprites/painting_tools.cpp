@@ -12,38 +12,38 @@ namespace {
 
 using workspace::EditorState;
 
-constexpr int FillPasses = 32;
-constexpr int SprayDots = 5;
+constexpr int kFillPasses = 32;
+constexpr int kSprayDots = 5;
 
 // A xorshift generator of our own; every run starts from the same state, so
 // a given sequence of sprays picks the same positions each time.
-constexpr uint32_t SpraySeed = 0x9E3779B9u;
-uint32_t sprayState = SpraySeed;
+constexpr uint32_t kSpraySeed = 0x9E3779B9u;
+uint32_t sprayState = kSpraySeed;
 
 uint8_t Current() { return EditorState.currentSprite; }
 
 // Every marked pixel of the current sprite takes the colour.
 void RecolourMarks(uint8_t colour) {
   uint8_t* pixels = workspace::CurrentSprite();
-  for (int i = 0; i < workspace::SpriteBytes; ++i)
-    if (pixels[i] == MarkColor) pixels[i] = colour;
+  for (int i = 0; i < workspace::kSpriteBytes; ++i)
+    if (pixels[i] == kMarkColor) pixels[i] = colour;
 }
 
 // Marks the neighbour (x, y) when it lies inside the sprite and holds `seed`.
 void SpreadInto(int x, int y, uint8_t seed) {
-  if (x < 0 || x >= workspace::SpriteSize || y < 0 || y >= workspace::SpriteSize) return;
-  if (workspace::Pixel(Current(), x, y) == seed) SetPixelClipped(static_cast<int16_t>(x), static_cast<int16_t>(y), MarkColor, Current());
+  if (x < 0 || x >= workspace::kSpriteSize || y < 0 || y >= workspace::kSpriteSize) return;
+  if (workspace::Pixel(Current(), x, y) == seed) SetPixelClipped(static_cast<int16_t>(x), static_cast<int16_t>(y), kMarkColor, Current());
 }
 
 // Marks the neighbour (x, y) when it lies inside the sprite and holds 0.
 void OutlineInto(int x, int y) {
-  if (x < 0 || x >= workspace::SpriteSize || y < 0 || y >= workspace::SpriteSize) return;
-  if (workspace::Pixel(Current(), x, y) == 0) SetPixelClipped(static_cast<int16_t>(x), static_cast<int16_t>(y), MarkColor, Current());
+  if (x < 0 || x >= workspace::kSpriteSize || y < 0 || y >= workspace::kSpriteSize) return;
+  if (workspace::Pixel(Current(), x, y) == 0) SetPixelClipped(static_cast<int16_t>(x), static_cast<int16_t>(y), kMarkColor, Current());
 }
 
 bool IsOutlineSource(int x, int y) {
   uint8_t c = workspace::Pixel(Current(), x, y);
-  return c != 0 && c != MarkColor;
+  return c != 0 && c != kMarkColor;
 }
 
 }  // namespace
@@ -54,18 +54,18 @@ void SetPixelClipped(int16_t x, int16_t y, uint8_t colour, uint8_t slot) {
 }
 
 void FloodFill(uint8_t fillColour) {
-  if (!screen::ConfirmBox(screen::BoxRow, "FILL PAINT - ARE YOU SURE?")) return;
+  if (!screen::ConfirmBox(screen::kBoxRow, "FILL PAINT - ARE YOU SURE?")) return;
   workspace::SaveUndo();
   uint8_t& start = workspace::Pixel(Current(), EditorState.cursorX, EditorState.cursorY);
   const uint8_t seed = start;
-  start = MarkColor;
+  start = kMarkColor;
   // Marks are written during the scan: a pass carries the fill any distance
   // right and down but only one pixel left or up, and there is no early
   // stop, so a part that needs more than 32 such steps stays unfilled.
-  for (int pass = 0; pass < FillPasses; ++pass)
-    for (int y = 0; y < workspace::SpriteSize; ++y)
-      for (int x = 0; x < workspace::SpriteSize; ++x) {
-        if (workspace::Pixel(Current(), x, y) != MarkColor) continue;
+  for (int pass = 0; pass < kFillPasses; ++pass)
+    for (int y = 0; y < workspace::kSpriteSize; ++y)
+      for (int x = 0; x < workspace::kSpriteSize; ++x) {
+        if (workspace::Pixel(Current(), x, y) != kMarkColor) continue;
         SpreadInto(x, y - 1, seed);
         SpreadInto(x, y + 1, seed);
         SpreadInto(x - 1, y, seed);
@@ -76,38 +76,38 @@ void FloodFill(uint8_t fillColour) {
 }
 
 void Outline(uint8_t outlineColour) {
-  if (!screen::ConfirmBox(screen::BoxRow, "OUT LINE - ARE YOU SURE?")) return;
+  if (!screen::ConfirmBox(screen::kBoxRow, "OUT LINE - ARE YOU SURE?")) return;
   workspace::SaveUndo();
   // Only zeros are marked and marks are never sources, so the sources stay
   // the same through the four passes.
-  for (int y = 0; y < workspace::SpriteSize; ++y)
-    for (int x = 0; x < workspace::SpriteSize; ++x)
+  for (int y = 0; y < workspace::kSpriteSize; ++y)
+    for (int x = 0; x < workspace::kSpriteSize; ++x)
       if (IsOutlineSource(x, y)) OutlineInto(x - 1, y);
-  for (int y = 0; y < workspace::SpriteSize; ++y)
-    for (int x = workspace::SpriteSize - 1; x >= 0; --x)
+  for (int y = 0; y < workspace::kSpriteSize; ++y)
+    for (int x = workspace::kSpriteSize - 1; x >= 0; --x)
       if (IsOutlineSource(x, y)) OutlineInto(x + 1, y);
-  for (int y = 0; y < workspace::SpriteSize; ++y)
-    for (int x = 0; x < workspace::SpriteSize; ++x)
+  for (int y = 0; y < workspace::kSpriteSize; ++y)
+    for (int x = 0; x < workspace::kSpriteSize; ++x)
       if (IsOutlineSource(x, y)) OutlineInto(x, y - 1);
-  for (int y = 0; y < workspace::SpriteSize; ++y)
-    for (int x = workspace::SpriteSize - 1; x >= 0; --x)
+  for (int y = 0; y < workspace::kSpriteSize; ++y)
+    for (int x = workspace::kSpriteSize - 1; x >= 0; --x)
       if (IsOutlineSource(x, y)) OutlineInto(x, y + 1);
   RecolourMarks(outlineColour);
   workspace::RedrawPreviewThenGrid();
 }
 
 void ColorChange(uint8_t from, uint8_t to) {
-  if (!screen::ConfirmBox(screen::BoxRow, "COLOR CHANGE - ARE YOU SURE?")) return;
+  if (!screen::ConfirmBox(screen::kBoxRow, "COLOR CHANGE - ARE YOU SURE?")) return;
   workspace::SaveUndo();
   uint8_t* pixels = workspace::CurrentSprite();
-  for (int i = 0; i < workspace::SpriteBytes; ++i)
+  for (int i = 0; i < workspace::kSpriteBytes; ++i)
     if (pixels[i] == from) pixels[i] = to;
   workspace::RedrawPreviewThenGrid();
 }
 
 void Spray(uint8_t from, uint8_t to) {
   workspace::SaveUndo();
-  for (int dot = 0; dot < SprayDots; ++dot) {
+  for (int dot = 0; dot < kSprayDots; ++dot) {
     uint8_t y = SprayDraw();  // the row is drawn first
     uint8_t x = SprayDraw();
     uint8_t& pixel = workspace::Pixel(Current(), x, y);
@@ -136,6 +136,6 @@ uint8_t SprayDraw() {
   return static_cast<uint8_t>(sprayState >> 28);  // the top four bits
 }
 
-void ResetPaintingTools() { sprayState = SpraySeed; }
+void ResetPaintingTools() { sprayState = kSpraySeed; }
 
 }  // namespace sprites

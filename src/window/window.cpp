@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
+#include "app/rescue.h"
 #include "host/frame_presenter.h"
 #include "host/pass_pacer.h"
 #include "window/present_trace.h"
@@ -50,6 +52,22 @@ int DefaultScale() {
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
   int fits = std::min(usable.w / host::kFrameWidth, usable.h / host::kFrameHeight);
   return std::clamp(fits, 1, kMaxDefaultScale);
+}
+
+// The display is gone under the running program, in the middle of an SDL
+// call: the bank is kept as at any stop, and the program ends at once, as
+// SIGHUP (the terminal gone) would end it.
+[[noreturn]] void EndWithoutDisplay() {
+  std::string rescued;
+  try {
+    rescued = app::RescueUnsavedBank();
+  } catch (const std::bad_alloc&) {
+    rescued = "sprite16: the unsaved bank is lost: no memory is left to write it";
+  }
+  std::fprintf(stderr, "sprite16: the display is gone (the X server ended or closed the window)\n");
+  if (!rescued.empty()) std::fprintf(stderr, "%s\n", rescued.c_str());
+  std::fflush(stderr);
+  std::_Exit(kDisplayLostExitCode);
 }
 
 // The program's one thread runs the window too: whenever the program looks
@@ -147,6 +165,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   }
   SDL_SetWindowMinimumSize(window_, host::kFrameWidth, host::kFrameHeight);
   displayFd_ = X11ConnectionOf(window_);
+  if (displayFd_ >= 0) OnDisplayLost(EndWithoutDisplay);
 
   int refreshRate = 0;  // the pacer's own default
   SDL_DisplayMode mode;

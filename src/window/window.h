@@ -19,6 +19,10 @@ struct WindowOptions {
 // from every code the program itself ends with: 1 is a confirmed exit, 2 a
 // usage error, 255 Ctrl+Break, 100 and up the run-time errors.
 inline constexpr int kNoWindowExitCode = 3;
+// The exit code when the display goes away under the window (the X server
+// ends, the window is killed from outside): that of SIGHUP, 128 + 1, which
+// ends a program whose terminal went away.
+inline constexpr int kDisplayLostExitCode = 129;
 
 // Opens the window and runs the program in it; gives the exit code. When no
 // window can be opened, says why on standard error and gives

@@ -11,16 +11,16 @@ namespace workspace {
 namespace {
 
 // The four ranges that cycle; entry 255 never does.
-constexpr uint8_t CycleRanges[4][2] = {{224, 231}, {232, 239}, {240, 247}, {248, 254}};
+constexpr uint8_t kCycleRanges[4][2] = {{224, 231}, {232, 239}, {240, 247}, {248, 254}};
 
 }  // namespace
 
 void TickAnimation() {
-  common::StepUp(EditorState.blinkCounter, 0, BlinkInterval);
+  common::StepUp(EditorState.blinkCounter, 0, kBlinkInterval);
   ++EditorState.cycleCounter;
-  if (EditorState.blinkCounter == 0) common::StepUp(EditorState.blinkColor, FirstBlinkColor, LastBlinkColor);
+  if (EditorState.blinkCounter == 0) common::StepUp(EditorState.blinkColor, kFirstBlinkColor, kLastBlinkColor);
   if (EditorState.cycleCounter == 0)
-    for (const auto& range : CycleRanges) screen::RotatePalette(range[0], range[1]);
+    for (const auto& range : kCycleRanges) screen::RotatePalette(range[0], range[1]);
 }
 
 }  // namespace workspace

@@ -12,7 +12,7 @@ uint8_t* ScratchSprite = nullptr;
 
 uint8_t* CurrentSprite() { return Slot(workspace::EditorState.currentSprite); }
 
-void SaveUndo() { std::memcpy(UndoBuffer, CurrentSprite(), SpriteBytes); }
+void SaveUndo() { std::memcpy(UndoBuffer, CurrentSprite(), kSpriteBytes); }
 
 void ResetBank() {
   SpriteBank = SpriteBankT{};

@@ -9,14 +9,14 @@
 
 namespace workspace {
 
-inline constexpr int SpriteSize = 16;
-inline constexpr int SpriteBytes = 256;
-inline constexpr int SlotCount = 254;
-inline constexpr int SlotsBytes = SlotCount * SpriteBytes;  // 65,024
-inline constexpr uint8_t MaxLastSlot = SlotCount - 1;       // 253
+inline constexpr int kSpriteSize = 16;
+inline constexpr int kSpriteBytes = 256;
+inline constexpr int kSlotCount = 254;
+inline constexpr int kSlotsBytes = kSlotCount * kSpriteBytes;  // 65,024
+inline constexpr uint8_t kMaxLastSlot = kSlotCount - 1;       // 253
 
 struct SpriteBankT {
-  uint8_t* slots = nullptr;  // SlotsBytes bytes
+  uint8_t* slots = nullptr;  // kSlotsBytes bytes
   uint8_t lastSlot = 0;
 };
 extern SpriteBankT SpriteBank;
@@ -24,12 +24,12 @@ extern uint8_t* UndoBuffer;     // one sprite
 extern uint8_t* ScratchSprite;  // one sprite of working space
 
 // The first byte of slot s.
-inline uint8_t* Slot(int s) { return SpriteBank.slots + s * SpriteBytes; }
+inline uint8_t* Slot(int s) { return SpriteBank.slots + s * kSpriteBytes; }
 // Pixel (x, y) of slot s.
-inline uint8_t& Pixel(int s, int x, int y) { return SpriteBank.slots[s * SpriteBytes + y * SpriteSize + x]; }
+inline uint8_t& Pixel(int s, int x, int y) { return SpriteBank.slots[s * kSpriteBytes + y * kSpriteSize + x]; }
 
 // The bytes of the slots in use, 0..lastSlot: the size of the bank's file.
-inline uint32_t BankImageBytes() { return (uint32_t{SpriteBank.lastSlot} + 1) * SpriteBytes; }
+inline uint32_t BankImageBytes() { return (uint32_t{SpriteBank.lastSlot} + 1) * kSpriteBytes; }
 
 // The current sprite, as chosen by the editor state.
 uint8_t* CurrentSprite();

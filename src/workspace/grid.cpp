@@ -10,20 +10,20 @@ namespace workspace {
 using screen::DrawColor;
 
 void DrawGridLines() {
-  DrawColor = GridLineColor;
-  for (int i = 0; i <= 16; ++i) screen::HLine(0, static_cast<uint16_t>(CellPitch * i), 193);
-  for (int i = 0; i <= 16; ++i) screen::VLine(static_cast<uint16_t>(CellPitch * i), 0, 193);
+  DrawColor = kGridLineColor;
+  for (int i = 0; i <= 16; ++i) screen::HLine(0, static_cast<uint16_t>(kCellPitch * i), 193);
+  for (int i = 0; i <= 16; ++i) screen::VLine(static_cast<uint16_t>(kCellPitch * i), 0, 193);
   screen::FrameRect(300, 0, 18, 18);
 }
 
 void PaintCell(uint8_t cx, uint8_t cy, uint8_t colour) {
   DrawColor = colour;
-  screen::FillRect(static_cast<uint16_t>(CellPitch * cx + 1), static_cast<uint16_t>(CellPitch * cy + 1), 11, 11);
+  screen::FillRect(static_cast<uint16_t>(kCellPitch * cx + 1), static_cast<uint16_t>(kCellPitch * cy + 1), 11, 11);
 }
 
 void DrawCursor(uint8_t cx, uint8_t cy, uint8_t colour) {
   DrawColor = colour;
-  screen::FillRect(static_cast<uint16_t>(CellPitch * cx + 2), static_cast<uint16_t>(CellPitch * cy + 2), 9, 9);
+  screen::FillRect(static_cast<uint16_t>(kCellPitch * cx + 2), static_cast<uint16_t>(kCellPitch * cy + 2), 9, 9);
 }
 
 void RedrawGrid(uint8_t sprite) {
@@ -32,7 +32,7 @@ void RedrawGrid(uint8_t sprite) {
     for (uint8_t x = 0; x < 16; ++x) PaintCell(x, y, pixels[y * 16 + x]);
 }
 
-void DrawPreview(uint8_t sprite) { screen::PutBlock(PreviewX, PreviewY, 16, 16, workspace::Slot(sprite)); }
+void DrawPreview(uint8_t sprite) { screen::PutBlock(kPreviewX, kPreviewY, 16, 16, workspace::Slot(sprite)); }
 
 void RedrawGridThenPreview() {
   RedrawGrid(EditorState.currentSprite);

@@ -7,10 +7,10 @@
 
 namespace workspace {
 
-inline constexpr uint8_t GridLineColor = 43;
-inline constexpr int CellPitch = 12;
-inline constexpr uint16_t PreviewX = 301;
-inline constexpr uint16_t PreviewY = 1;
+inline constexpr uint8_t kGridLineColor = 43;
+inline constexpr int kCellPitch = 12;
+inline constexpr uint16_t kPreviewX = 301;
+inline constexpr uint16_t kPreviewY = 1;
 
 void DrawGridLines();
 void PaintCell(uint8_t cx, uint8_t cy, uint8_t colour);

@@ -24,10 +24,10 @@ extern EditorStateT EditorState;
 // The display palette as read back at start-up (768 bytes), for the blend.
 extern uint8_t* PaletteCopy;
 
-inline constexpr uint8_t StartColor = 15;
-inline constexpr uint8_t FirstBlinkColor = 64;
-inline constexpr uint8_t LastBlinkColor = 79;
-inline constexpr uint8_t BlinkInterval = 100;  // the counter runs 0..100
+inline constexpr uint8_t kStartColor = 15;
+inline constexpr uint8_t kFirstBlinkColor = 64;
+inline constexpr uint8_t kLastBlinkColor = 79;
+inline constexpr uint8_t kBlinkInterval = 100;  // the counter runs 0..100
 
 // The colour of the current sprite's pixel under the cursor.
 uint8_t ColorUnderCursor();

@@ -50,7 +50,7 @@ const uint8_t* FontInUse() { return screen::FontLoaded ? screen::TextFont : scre
 char ReadChar(int x, int y, uint8_t ink) {
   const uint8_t* font = FontInUse();
   auto matches = [&](int code) {
-    const uint8_t* glyph = font + code * screen::GlyphBytes;
+    const uint8_t* glyph = font + code * screen::kGlyphBytes;
     for (int r = 0; r < 6; ++r)
       for (int c = 0; c < 6; ++c)
         if ((glyph[r * 6 + c] != 0) != (At(x + c, y + r) == ink)) return false;
@@ -66,11 +66,11 @@ bool FrameOfLength(int n, int y) {
   int left = 154 - 3 * n, right = 167 + 3 * n;
   if (left < 0 || right >= kScreenWidth) return false;
   for (int x = left; x < right; ++x)
-    if (At(x, y) != screen::BevelLightColor || At(x, y + 12) != screen::BevelDarkColor) return false;
+    if (At(x, y) != screen::kBevelLightColor || At(x, y + 12) != screen::kBevelDarkColor) return false;
   for (int r = y; r < y + 12; ++r)
-    if (At(left, r) != screen::BevelLightColor) return false;
+    if (At(left, r) != screen::kBevelLightColor) return false;
   for (int r = y; r < y + 13; ++r)
-    if (At(right, r) != screen::BevelDarkColor) return false;
+    if (At(right, r) != screen::kBevelDarkColor) return false;
   return true;
 }
 
@@ -83,7 +83,7 @@ class EditorHost : public AfterStartHost {
 
  private:
   void OnLook() override {
-    std::string text = screen::PopupCount > 0 ? OneLineBoxText(screen::BoxRow) : std::string();
+    std::string text = screen::PopupCount > 0 ? OneLineBoxText(screen::kBoxRow) : std::string();
     // A box is new when none was shown at the last look, or another one is.
     if (!text.empty() && text != shown_) boxes_.push_back(text);
     shown_ = text;
@@ -163,7 +163,7 @@ EditorRun RunEditor(const EditorStart& start, std::string_view script, const app
 }
 
 std::string OneLineBoxText(int y) {
-  for (int n = 1; n <= screen::MaxBoxTextLength; ++n) {
+  for (int n = 1; n <= screen::kMaxBoxTextLength; ++n) {
     if (!FrameOfLength(n, y)) continue;
     std::string text;
     return TextAt(161 - 3 * n, y + 4, n);

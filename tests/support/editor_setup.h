@@ -45,7 +45,7 @@ struct EditorStart {
 
 struct EditorRun {
   RunResult result;
-  // The text of every one-line box at screen::BoxRow the run showed, in order.
+  // The text of every one-line box at screen::kBoxRow the run showed, in order.
   std::vector<std::string> boxes;
 };
 

@@ -10,7 +10,7 @@
 
 namespace testing_support {
 
-bool ShowsOneLineBox(std::string_view text) { return OneLineBoxText(screen::BoxRow) == text; }
+bool ShowsOneLineBox(std::string_view text) { return OneLineBoxText(screen::kBoxRow) == text; }
 
 std::string BankPattern(size_t bytes, uint8_t seed) {
   std::string s(bytes, '\0');
@@ -20,7 +20,7 @@ std::string BankPattern(size_t bytes, uint8_t seed) {
 
 void FillBank(uint8_t lastSlot, uint8_t seed) {
   workspace::SpriteBank.lastSlot = lastSlot;
-  std::string pattern = BankPattern((size_t{lastSlot} + 1) * workspace::SpriteBytes, seed);
+  std::string pattern = BankPattern((size_t{lastSlot} + 1) * workspace::kSpriteBytes, seed);
   std::memcpy(workspace::SpriteBank.slots, pattern.data(), pattern.size());
 }
 

@@ -85,16 +85,16 @@ int Run(platform::Host& host) {
       if ((key & 0xFF) == 0) continue;
       Log("key %d", key);
       switch (key & 0xFF) {
-        case scan::Esc: running = false; break;
-        case scan::R:
+        case scan::kEsc: running = false; break;
+        case scan::kR:
           screen::RotatePalette(224, 231);
           Shot(shots++);
           break;
-        case scan::D:
+        case scan::kD:
           DrawBox(shots);
           Shot(shots++);
           break;
-        case scan::C: {
+        case scan::kC: {
           platform::Keystroke stroke = platform::bios::ReadKeystroke();
           Log("stroke %d %d", stroke.scan, stroke.ch);
           break;
