@@ -18,7 +18,7 @@ struct ImportRules {
   bool nearest = false;        // else a colour of no entry is an error
   bool keepIndices = false;    // an indexed PNG's indices whatever its palette
   uint8_t transparent = 0;     // the index of fully transparent pixels
-  std::optional<int> sprites;  // exactly this many cells, whatever the picture says
+  std::optional<int> sprites = std::nullopt;  // exactly this many cells, whatever the picture says
 };
 
 // The sprites of any PNG (its file bytes). An indexed PNG whose palette
