@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <new>
 #include <iostream>
+#include <string>
 
 #include "app/crash_rescue.h"
 #include "app/program.h"
@@ -60,7 +61,8 @@ int Main(int argc, char** argv) {
   cli.add_option("--scale", window.scale, "Whole-pixel scale of the window (default: the largest that fits, at most 4)")
       ->check(CLI::Range(1, 16));
   cli.add_flag("--fullscreen", window.fullscreen, "Fill the display, keeping whole pixels");
-  cli.add_option("--pass-rate", window.passRate, "Passes of the editor's loop a second (default 2000)")
+  cli.add_option("--pass-rate", window.passRate,
+                 "Passes of the editor's loop a second (default " + std::to_string(window.passRate) + ")")
       ->check(CLI::Range(1, 1000000));
   cli.add_flag("--headless", headless, "Run without a window, with input from --script");
   cli.add_option("--script", scriptPath, "With --headless: the script to run (- for standard input)");

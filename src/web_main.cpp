@@ -2,4 +2,4 @@
 // the editor's folder is loaded from the browser's storage.
 #include "web/web.h"
 
-int main() { return web::RunInPage(web::PageOptions{}, app::RunOptions{}); }
+int main() { return web::RunInPage(app::RunOptions{}); }

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dac.h"
+
 namespace commands {
 
-inline constexpr int kPaletteEntries = 256;
+inline constexpr int kPaletteEntries = platform::dac::kEntryCount;
 // 256 entries of red, green, blue, each 0..63, entry i at 3i.
 using Palette6 = std::array<uint8_t, 3 * kPaletteEntries>;
 

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "workspace/bank.h"
+
 namespace files {
 
 // The largest file that loads whole: the 254 slots of the bank.
-inline constexpr uint32_t kMaxFileBytes = 65'024;
+inline constexpr uint32_t kMaxFileBytes = workspace::kSlotsBytes;
 
 // The last slot a load of a file of `size` bytes fills whole: its whole
 // sprites within kMaxFileBytes, less one, and slot 0 for a file shorter than

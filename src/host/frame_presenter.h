@@ -6,12 +6,15 @@
 
 #include <cstdint>
 
+#include "platform/dac.h"
+#include "platform/video.h"
+
 namespace host {
 
-inline constexpr int kFrameWidth = 320;
-inline constexpr int kFrameHeight = 200;
-inline constexpr int kFramePixels = kFrameWidth * kFrameHeight;
-inline constexpr int kPaletteEntries = 256;
+inline constexpr int kFrameWidth = platform::video::kScreenWidth;
+inline constexpr int kFrameHeight = platform::video::kScreenHeight;
+inline constexpr int kFramePixels = platform::video::kFrameBytes;
+inline constexpr int kPaletteEntries = platform::dac::kEntryCount;
 
 // A rectangle of frame pixels.
 struct FrameRect {

@@ -6,16 +6,16 @@
 namespace host {
 
 namespace {
-constexpr int kDefaultPassRate = 2000;
-constexpr int kDefaultRefreshRate = 60;
 constexpr int64_t kNanosPerSecond = 1'000'000'000;
 }  // namespace
 
 PassPacer::PassPacer(Clock clock, const Settings& settings)
     : clock_(std::move(clock)),
-      passRate_(settings.passRate > 0 ? settings.passRate : kDefaultPassRate),
-      refreshPeriod_(kNanosPerSecond / (settings.refreshRate > 0 ? settings.refreshRate : kDefaultRefreshRate)),
+      passRate_(settings.passRate > 0 ? settings.passRate : Settings::kDefaultPassRate),
+      refreshPeriod_(kNanosPerSecond /
+                     (settings.refreshRate > 0 ? settings.refreshRate : Settings::kDefaultRefreshRate)),
       longestLead_(settings.longestLead),
+      longestWait_(settings.longestWait),
       maxBurst_(std::max<int64_t>(1, passRate_ * std::max(1, settings.burstRefreshes) * refreshPeriod_.count() /
                                          kNanosPerSecond)),
       refreshStart_(clock_()) {

@@ -55,11 +55,16 @@ class PassPacer {
   using Clock = std::function<Nanoseconds()>;
 
   struct Settings {
-    int passRate = 2000;     // passes a second; 0 or less means 2000
-    int refreshRate = 60;    // display refreshes a second; 0 or less means 60
+    static constexpr int kDefaultPassRate = 2000;
+    static constexpr int kDefaultRefreshRate = 60;
+    int passRate = kDefaultPassRate;        // passes a second; 0 or less means the default
+    int refreshRate = kDefaultRefreshRate;  // display refreshes a second; 0 or less means the default
     // How far the program may run ahead of the clock while its passes
     // change nothing on the screen.
     Nanoseconds longestLead = std::chrono::milliseconds(100);
+    // A wait for a keystroke comes back at least this often, so that the
+    // keyboard services can act on a signal.
+    Nanoseconds longestWait = std::chrono::milliseconds(100);
     // After the program was busy elsewhere (a long pass, a slow present),
     // at most this many refreshes' worth of passes are owed: the blink must
     // not race to catch up.
@@ -94,9 +99,10 @@ class PassPacer {
     if (!PassOwed()) Refill(host);
   }
   // Waiting for a keystroke: presents if due and sleeps taking events until
-  // the next refresh, or `longestWait` at most; the wait owes no passes.
+  // the next refresh, or the settings' `longestWait` at most; the wait owes
+  // no passes.
   template <PacedHost Host>
-  void WaitForInput(Host& host, Nanoseconds longestWait);
+  void WaitForInput(Host& host);
   // Sleeps, presents and takes in events until the program is owed a pass.
   template <PacedHost Host>
   void Refill(Host& host);
@@ -133,6 +139,7 @@ class PassPacer {
   // The most passes owed at once.
   int64_t MaxBurst() const { return maxBurst_; }
   Nanoseconds RefreshPeriod() const { return refreshPeriod_; }
+  Nanoseconds LongestWait() const { return longestWait_; }
 
  private:
   int64_t PassesDue(Nanoseconds time) const;
@@ -143,6 +150,7 @@ class PassPacer {
   int64_t passRate_;
   Nanoseconds refreshPeriod_;
   Nanoseconds longestLead_;
+  Nanoseconds longestWait_;
   int64_t maxBurst_;
   Nanoseconds refreshStart_;
 
@@ -156,8 +164,8 @@ class PassPacer {
 };
 
 template <PacedHost Host>
-void PassPacer::WaitForInput(Host& host, Nanoseconds longestWait) {
-  Nanoseconds deadline = clock_() + longestWait;
+void PassPacer::WaitForInput(Host& host) {
+  Nanoseconds deadline = clock_() + longestWait_;
   if (PresentDue()) {
     if (host.Present()) Presented();
   } else {  // presented in this refresh already: a later change shows at the next

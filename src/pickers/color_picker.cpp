@@ -2,6 +2,7 @@
 
 #include "keyboard/keyboard.h"
 #include "platform/pc_keys.h"
+#include "platform/video.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "screen/text.h"
@@ -18,7 +19,7 @@ using keyboard::kRightShift;
 using screen::DrawColor;
 
 constexpr uint16_t kPanelY = 158;
-constexpr uint16_t kPanelWidth = 320;
+constexpr uint16_t kPanelWidth = platform::video::kScreenWidth;
 constexpr uint16_t kPanelHeight = 32;
 constexpr uint16_t kTitleX = 10;
 constexpr uint16_t kGridTop = 165;

@@ -14,7 +14,8 @@ namespace platform::dac {
 inline constexpr uint16_t kReadIndexPort = 0x3C7;
 inline constexpr uint16_t kWriteIndexPort = 0x3C8;
 inline constexpr uint16_t kDataPort = 0x3C9;
-inline constexpr int kPaletteBytes = 768;
+inline constexpr int kEntryCount = 256;
+inline constexpr int kPaletteBytes = 3 * kEntryCount;  // 768
 
 void Out(uint16_t port, uint8_t value);
 uint8_t In(uint16_t port);

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "platform/dac.h"
+
 namespace screen {
 
 inline constexpr const char* kPaletteFileName = "mervos.pal";
-inline constexpr int kPaletteBytes = 768;
+inline constexpr int kPaletteBytes = platform::dac::kPaletteBytes;
 
 void ReadDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);
 void WriteDacEntry(uint8_t index, uint8_t red, uint8_t green, uint8_t blue);

@@ -4,10 +4,12 @@
 
 #include <cstdint>
 
+#include "platform/video.h"
+
 namespace screen {
 
-inline constexpr uint8_t kGraphicsMode = 19;
-inline constexpr uint8_t kTextMode = 3;
+inline constexpr uint8_t kGraphicsMode = platform::video::kModeGraphics;
+inline constexpr uint8_t kTextMode = platform::video::kModeText;
 
 // Registers ScreenExitHandler with the run time. The first step of start-up.
 void InitScreen();

@@ -5,7 +5,6 @@
 // `Module.page`; its key handlers are exported functions of the program.
 (function () {
   const FOLDER = '/sprites';
-  const WIDTH = 320, HEIGHT = 200;
   // Keys the browser keeps for itself as well (full screen, developer tools):
   // the editor has no use for them.
   const BROWSER_KEEPS = new Set(['F11', 'F12']);
@@ -34,8 +33,8 @@
   function fit() {
     const ratio = window.devicePixelRatio || 1;
     const width = stage.clientWidth * ratio, height = stage.clientHeight * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(width / WIDTH, height / HEIGHT)));
-    const cssWidth = WIDTH * scale / ratio, cssHeight = HEIGHT * scale / ratio;
+    const scale = Math.max(1, Math.floor(Math.min(width / canvas.width, height / canvas.height)));
+    const cssWidth = canvas.width * scale / ratio, cssHeight = canvas.height * scale / ratio;
     canvas.style.width = cssWidth + 'px';
     canvas.style.height = cssHeight + 'px';
     canvas.style.left = Math.floor((stage.clientWidth - cssWidth) / 2) + 'px';
@@ -220,9 +219,16 @@
           wakeProgram = () => { clearTimeout(timer); wakeProgram = null; resolve(1); };
         });
       },
+      // The program's frame, before anything is drawn.
+      setFrameSize(width, height) {
+        canvas.width = width;
+        canvas.height = height;
+        fit();
+      },
       draw(pixels, x, y, w, h) {
         if (!image || image.data.buffer !== Module.HEAPU8.buffer || image.at !== pixels) {
-          image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, pixels, WIDTH * HEIGHT * 4), WIDTH, HEIGHT);
+          const { width, height } = canvas;
+          image = new ImageData(new Uint8ClampedArray(Module.HEAPU8.buffer, pixels, width * height * 4), width, height);
           image.at = pixels;
         }
         context.putImageData(image, 0, 0, x, y, w, h);

@@ -20,6 +20,7 @@
 
 // The page's side (src/web/page.js) as `Module.page`.
 EM_ASYNC_JS(int, page_sleep, (double ms), { return await Module.page.sleep(ms); });
+EM_JS(void, page_set_frame_size, (int width, int height), { Module.page.setFrameSize(width, height); });
 EM_JS(void, page_draw, (const uint8_t* rgba, int x, int y, int w, int h), { Module.page.draw(rgba, x, y, w, h); });
 EM_ASYNC_JS(void, page_store_folder, (), { await Module.page.storeFolder(); });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
@@ -30,9 +31,6 @@ namespace web {
 namespace {
 
 using Nanos = std::chrono::nanoseconds;
-
-// A wait for a keystroke comes back at least this often.
-constexpr Nanos kLongestWait = std::chrono::milliseconds(100);
 
 Nanos PageNow() { return Nanos(static_cast<int64_t>(emscripten_get_now() * 1e6)); }
 
@@ -49,10 +47,10 @@ uint32_t MapToRgba(const void*, uint8_t red, uint8_t green, uint8_t blue) {
 // so a present draws the changed rectangles and that is all.
 class PageHost final : public platform::Host {
  public:
-  explicit PageHost(int passRate)
+  PageHost()
       : pixels_(std::make_unique<uint8_t[]>(host::kFramePixels * 4)),
         presenter_(std::make_unique<host::PresenterState>()),
-        pacer_(PageNow, host::PassPacer::Settings{.passRate = passRate}) {
+        pacer_(PageNow, host::PassPacer::Settings{}) {
     target_.pixels = pixels_.get();
     target_.pitch = host::kFrameWidth * 4;
     target_.width = host::kFrameWidth;
@@ -62,7 +60,7 @@ class PageHost final : public platform::Host {
 
   void BeforeShiftRead() override { pacer_.BeforeShiftRead(*this); }
   void BeforePoll() override { pacer_.BeforePoll(*this); }
-  void WaitForInput() override { pacer_.WaitForInput(*this, kLongestWait); }
+  void WaitForInput() override { pacer_.WaitForInput(*this); }
 
   void AfterFileWritten() override { page_store_folder(); }
 
@@ -131,8 +129,9 @@ PageHost* running = nullptr;
 
 }  // namespace
 
-int RunInPage(const PageOptions& page, const app::RunOptions& run) {
-  PageHost host(page.passRate);
+int RunInPage(const app::RunOptions& run) {
+  page_set_frame_size(host::kFrameWidth, host::kFrameHeight);
+  PageHost host;
   app::ResetMachine();
   running = &host;
   int code = app::RunProgram(host, run);

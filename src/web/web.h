@@ -8,12 +8,8 @@
 
 namespace web {
 
-struct PageOptions {
-  int passRate = 2000;  // passes of the program's polling loops a second
-};
-
 // Runs the program in the page from power-on to its end, stores the folder
 // and tells the page how the program ended; gives the exit code.
-int RunInPage(const PageOptions& page, const app::RunOptions& run);
+int RunInPage(const app::RunOptions& run);
 
 }  // namespace web

@@ -31,16 +31,13 @@ namespace {
 using Nanos = std::chrono::nanoseconds;
 
 constexpr int kMaxDefaultScale = 4;
-// A wait for a keystroke comes back at least this often, so that the
-// keyboard services can act on a signal.
-constexpr auto kLongestWait = std::chrono::milliseconds(100);
 
 Nanos SteadyNow() { return std::chrono::steady_clock::now().time_since_epoch(); }
 
-// The milliseconds from now to the deadline, rounded up, at most kLongestWait.
-int TimeoutUntil(Nanos deadline, Nanos now) {
+// The milliseconds from now to the deadline, rounded up, at most `longest`.
+int TimeoutUntil(Nanos deadline, Nanos now, Nanos longest) {
   auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-  return static_cast<int>(std::min<int64_t>(left.count(), kLongestWait.count()));
+  return static_cast<int>(std::min(left, std::chrono::ceil<std::chrono::milliseconds>(longest)).count());
 }
 
 uint32_t MapToSurface(const void* format, uint8_t red, uint8_t green, uint8_t blue) {
@@ -90,7 +87,7 @@ class WindowHost final : public platform::Host {
 
   void BeforeShiftRead() override { pacer_->BeforeShiftRead(*this); }
   void BeforePoll() override { pacer_->BeforePoll(*this); }
-  void WaitForInput() override { pacer_->WaitForInput(*this, kLongestWait); }
+  void WaitForInput() override { pacer_->WaitForInput(*this); }
 
   // What the pacer asks of the window.
   bool PictureChanged() const;
@@ -252,7 +249,7 @@ bool WindowHost::WaitForEvents(Nanos deadline) {
 // once it has pumped, every new event makes the connection readable. It
 // pumps again when the connection is readable, when a call since the last
 // pump (a present) may have read events along with a reply, and at least
-// every kLongestWait for what SDL does on time alone. A look that does not
+// every longest wait of the pacer for what SDL does on time alone. A look that does not
 // wait (a deadline already past) still asks the connection once, so that a
 // busy program sees its keys at once.
 bool WindowHost::WaitForDisplay(Nanos deadline) {
@@ -261,7 +258,7 @@ bool WindowHost::WaitForDisplay(Nanos deadline) {
   for (;;) {
     Nanos now = SteadyNow();
     bool pumped = false;
-    if (unpumped_ || now - lastPump_ >= kLongestWait) {
+    if (unpumped_ || now - lastPump_ >= pacer_->LongestWait()) {
       SDL_PumpEvents();
       unpumped_ = false;
       lastPump_ = now;
@@ -279,7 +276,7 @@ bool WindowHost::WaitForDisplay(Nanos deadline) {
       pacer_->EventsTaken();  // the connection has nothing for us
       return false;
     }
-    int ready = poll(&display, 1, TimeoutUntil(deadline, now));
+    int ready = poll(&display, 1, TimeoutUntil(deadline, now, pacer_->LongestWait()));
     if (ready < 0 && errno == EINTR) return false;  // a signal: as after a timeout
     if (ready > 0) unpumped_ = true;
     quiet = ready == 0;
@@ -296,7 +293,7 @@ bool WindowHost::WaitThroughSdl(Nanos deadline) {
     Nanos now = SteadyNow();
     if (now >= deadline) break;
     waited = true;
-    if (SDL_WaitEventTimeout(&event, TimeoutUntil(deadline, now)) != 0) {
+    if (SDL_WaitEventTimeout(&event, TimeoutUntil(deadline, now, pacer_->LongestWait())) != 0) {
       HandleEvent(event);
       any = true;
       break;

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/program.h"
+#include "host/pass_pacer.h"
 #include "platform/host.h"
 
 namespace window {
@@ -12,7 +13,7 @@ namespace window {
 struct WindowOptions {
   int scale = 0;  // 0: the largest whole scale that fits the display, at most 4
   bool fullscreen = false;
-  int passRate = 2000;  // passes of the program's polling loops a second
+  int passRate = host::PassPacer::Settings::kDefaultPassRate;  // passes of the program's polling loops a second
 };
 
 // The exit code when no window can be opened (no display, say). It differs

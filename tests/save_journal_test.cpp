@@ -1,0 +1,225 @@
+// In-place writes that a kill cuts short: the journal written before the
+// file is touched, and the next sprite16 finishing the write from it (or
+// keeping a journal whose file has changed since). Also the temporary files
+// that killed programs leave behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_files.h"
+#include "platform/save_journal.h"
+#include "support/file_checks.h"
+#include "support/script_run.h"
+#include "support/unprivileged.h"
+
+namespace {
+
+using namespace testing_support;
+namespace dos = platform::dos;
+namespace fs = std::filesystem;
+
+const std::string kOld = BankPattern(5120, 1);
+const std::string kNew = BankPattern(2048, 2);
+
+// The journal directory of the test: $XDG_STATE_HOME pointed at a directory
+// of the scratch directory's, for as long as the object lives.
+class StateHome {
+ public:
+  explicit StateHome(const std::string& under) : path_(under + "/state") {
+    const char* before = std::getenv("XDG_STATE_HOME");
+    if (before != nullptr) before_ = before;
+    had_ = before != nullptr;
+    ::setenv("XDG_STATE_HOME", path_.c_str(), 1);
+  }
+  ~StateHome() {
+    if (had_)
+      ::setenv("XDG_STATE_HOME", before_.c_str(), 1);
+    else
+      ::unsetenv("XDG_STATE_HOME");
+  }
+  std::string Journals() const { return path_ + "/sprite16/"; }
+
+ private:
+  std::string path_, before_;
+  bool had_ = false;
+};
+
+// Journals the write of kNew over bank.dat (which holds kOld and has a
+// second name, other.dat) as an in-place save does; gives the journal.
+std::string JournalTheSave() {
+  dos::Handle file = dos::OpenForWriting("bank.dat");
+  EXPECT_NE(file, dos::kNoHandle);
+  std::vector<uint8_t> old(kOld.begin(), kOld.end());
+  std::string journal = dos::BeginJournal("bank.dat", file, old, kNew.data(), static_cast<uint32_t>(kNew.size()));
+  dos::Close(file);
+  return journal;
+}
+
+// What a kill can leave of the file: the first `written` bytes of the new
+// contents over the old, cut to the new length or not yet.
+void WritePartly(size_t written, bool truncated) {
+  int fd = ::open("bank.dat", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::pwrite(fd, kNew.data(), written, 0), static_cast<ssize_t>(written));
+  if (truncated) ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kNew.size())), 0);
+  ::close(fd);
+}
+
+struct Cut {
+  const char* what;
+  size_t written;
+  bool truncated;
+};
+
+class CutShortSave : public ::testing::TestWithParam<Cut> {};
+
+TEST_P(CutShortSave, IsFinishedByTheNextLoadOfTheBank) {
+  const Cut& cut = GetParam();
+  ScratchDirectory dir;
+  StateHome state(dir.path());
+  dir.WriteFile("bank.dat", kOld);
+  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  std::string journal = JournalTheSave();
+  ASSERT_EQ(journal.rfind(".sprite16-", 0), 0u) << "in the bank's own directory: " << journal;
+  WritePartly(cut.written, cut.truncated);
+
+  testing::internal::CaptureStderr();
+  RunScript("key enter\nkey alt+l\nkey enter\nkey y\n");  // bank.dat, the first name listed
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said, "sprite16: finished the save of " + dir.path() + "/bank.dat that was cut short\n");
+  EXPECT_EQ(dir.ReadFile("bank.dat"), kNew);
+  EXPECT_EQ(dir.ReadFile("other.dat"), kNew) << "still one file";
+  EXPECT_EQ(BankBytes(0, kNew.size()), kNew) << "the load read the finished bank";
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"bank.dat", "other.dat"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, CutShortSave,
+                         ::testing::Values(Cut{"before_the_first_byte", 0, false}, Cut{"halfway", 1000, false},
+                                           Cut{"written_not_cut_to_length", 2048, false},
+                                           Cut{"written_and_cut_but_journal_left", 2048, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(CutShortSave, AFileChangedSinceKeepsItsJournalAndIsNotTouched) {
+  ScratchDirectory dir;
+  StateHome state(dir.path());
+  dir.WriteFile("bank.dat", kOld);
+  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  std::string journal = JournalTheSave();
+  WritePartly(100, false);
+  {
+    int fd = ::open("bank.dat", O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, "changed by hand", 15, 3000), 15);
+    ::close(fd);
+  }
+  std::string changed = dir.ReadFile("bank.dat");
+  for (int start = 0; start < 2; ++start) {
+    testing::internal::CaptureStderr();
+    if (start == 0) dos::FinishCutShortWritesOf("bank.dat");
+    else dos::FinishCutShortWritesAtStart();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "sprite16: kept " + journal + ": " + dir.path() + "/bank.dat has changed since its save was cut short\n");
+  }
+  EXPECT_EQ(dir.ReadFile("bank.dat"), changed);
+  EXPECT_TRUE(fs::exists(journal));
+}
+
+TEST(CutShortSave, AJournalWhoseFileIsGoneIsKept) {
+  ScratchDirectory dir;
+  StateHome state(dir.path());
+  dir.WriteFile("bank.dat", kOld);
+  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  std::string journal = JournalTheSave();
+  ASSERT_EQ(::unlink("bank.dat"), 0);
+  dir.WriteFile("bank.dat", kOld);  // another file of that name
+  testing::internal::CaptureStderr();
+  dos::FinishCutShortWritesAtStart();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "sprite16: kept " + journal + ": " + dir.path() +
+                "/bank.dat is gone or is another file now; its save was cut short\n");
+  EXPECT_EQ(dir.ReadFile("bank.dat"), kOld);
+  EXPECT_EQ(dir.ReadFile("other.dat"), kOld);
+}
+
+TEST(CutShortSave, AnotherUsersJournalIsNeverApplied) {
+  if (!RunningAsRoot()) GTEST_SKIP() << "only root gives a file to another user";
+  ScratchDirectory dir;
+  StateHome state(dir.path());
+  dir.WriteFile("bank.dat", kOld);
+  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  std::string journal = JournalTheSave();
+  ASSERT_EQ(::chown(journal.c_str(), 65534, 65534), 0);
+  testing::internal::CaptureStderr();
+  dos::FinishCutShortWritesAtStart();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(dir.ReadFile("bank.dat"), kOld);
+  EXPECT_TRUE(fs::exists(journal));
+}
+
+// Where the bank's directory takes no new name, the journal goes to the
+// user's state directory, and is found there.
+TEST(CutShortSave, TheJournalGoesToTheStateDirectoryWhenTheBanksCannotTakeIt) {
+  ScratchDirectory dir;
+  StateHome state(dir.path());
+  fs::create_directory("state");
+  ASSERT_EQ(::chmod("state", 0777), 0);
+  dir.WriteFile("bank.dat", kOld);
+  ASSERT_EQ(::chmod("bank.dat", 0666), 0);
+  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  ASSERT_EQ(::chmod(".", 0555), 0);
+  std::string error;
+  std::string prefix = state.Journals() + ".sprite16-";
+  // Bit 0: the journal went to the state directory; bit 1: the next start
+  // finished the write.
+  int outcome = RunUnprivileged(
+      [&] {
+        std::string journal = JournalTheSave();
+        int fd = ::open("bank.dat", O_WRONLY);
+        if (fd >= 0 && ::pwrite(fd, kNew.data(), 500, 0) != 500) return 0;
+        ::close(fd);
+        dos::FinishCutShortWritesAtStart();
+        return (journal.rfind(prefix, 0) == 0 ? 1 : 0) | (!fs::exists(journal) ? 2 : 0);
+      },
+      error);
+  ::chmod(".", 0755);
+  ASSERT_GE(outcome, 0) << error;
+  EXPECT_EQ(outcome, 3);
+  EXPECT_EQ(dir.ReadFile("other.dat"), kNew);
+}
+
+// --- Temporary files left by killed programs ---
+
+// A process id that has just ended.
+pid_t EndedProcess() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(LeftoverTemporaries, ASaveRemovesTheUsersWhoseProgramEnded) {
+  ScratchDirectory dir;
+  std::string ended = ".sprite16-" + std::to_string(EndedProcess()) + "-3.tmp";
+  std::string running = ".sprite16-" + std::to_string(::getppid()) + "-0.tmp";
+  std::vector<std::string> kept = {running, ".sprite16-x-1.tmp", ".sprite16-journal.tmp"};
+  for (const std::string& name : kept) dir.WriteFile(name, "keep");
+  dir.WriteFile(ended, "left by a kill");
+  if (RunningAsRoot()) {
+    std::string others = ".sprite16-" + std::to_string(EndedProcess()) + "-0.tmp";
+    dir.WriteFile(others, "another user's");
+    ASSERT_EQ(::chown(others.c_str(), 65534, 65534), 0);
+    kept.push_back(others);
+  }
+  RunScript("key enter\nkey alt+s\ntype bank\nkey enter\nkey y\n");
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
+  EXPECT_FALSE(fs::exists(ended));
+  EXPECT_TRUE(fs::exists("bank.dat"));
+}
+
+}  // namespace
