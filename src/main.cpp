@@ -85,6 +85,8 @@ int Main(int argc, char** argv) {
   cli.add_option("--scale", window.scale, "Whole-pixel scale of the window (default: the largest that fits, at most 4)")
       ->check(CLI::Range(1, 16));
   cli.add_flag("--fullscreen", window.fullscreen, "Fill the display, keeping whole pixels");
+  cli.add_flag("--mute", window.mute,
+               "Keep the error beep silent (the stand-in PC's speaker, played through SDL audio)");
   cli.add_option("--pass-rate", window.passRate,
                  "Passes of the editor's loop a second (default " + std::to_string(window.passRate) + ")")
       ->check(CLI::Range(1, 1000000));

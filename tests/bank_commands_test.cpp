@@ -38,7 +38,12 @@ EditorStart NumberedBank(uint8_t lastSlot, uint8_t current) {
 
 uint8_t LastSlot() { return workspace::SpriteBank.lastSlot; }
 uint8_t Current() { return workspace::EditorState.currentSprite; }
-int Beeps(const EditorRun& run) { return static_cast<int>(std::count(run.result.stdoutText.begin(), run.result.stdoutText.end(), '\a')); }
+// The BELs written to standard output, each of which the host sounded.
+int Beeps(const EditorRun& run) {
+  int bels = static_cast<int>(std::count(run.result.stdoutText.begin(), run.result.stdoutText.end(), '\a'));
+  EXPECT_EQ(run.result.beeps, bels) << "each BEL sounds the speaker once";
+  return bels;
+}
 
 void ExpectScreenShows(const SpritePixels& sprite) {
   for (int y = 0; y < 16; ++y)

@@ -144,6 +144,14 @@ TEST_F(BinaryTest, ScriptedExitEndsWithCode1) {
   EXPECT_EQ(o.err, "");
 }
 
+// The error box's BEL is the stand-in PC's beep, not the terminal's bell.
+TEST_F(BinaryTest, TheErrorBeepWritesNothingToTheTerminal) {
+  Outcome o = RunScriptFile("key enter\nkey alt+d\nkey y\nkey enter\nkey esc\nkey y\n");
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "");
+}
+
 TEST_F(BinaryTest, ScriptFromStandardInput) {
   dir_.WriteFile("input.txt", "key enter\nkey alt+x\nkey y\n");
   Outcome o = Run({"--headless", "--script", "-"}, dir_.path() + "/input.txt");

@@ -18,7 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using host::PassPacer;
 using Nanos = std::chrono::nanoseconds;
-using Kind = PassPacer::Step::Kind;
 
 constexpr int kBlinkPasses = 101;
 
@@ -48,6 +47,9 @@ class Simulation {
     for (Nanos e : options_.events) events_.push_back(kStart + e);
     rate_ = options_.settings.passRate;
   }
+
+  // The program held in a BIOS delay for `length`.
+  void Hold(Nanos length) { pacer_.Hold(*this, length); }
 
   // Runs the program's passes until `duration` of the clock has gone by.
   void RunFor(Nanos duration) {
@@ -277,3 +279,16 @@ INSTANTIATE_TEST_SUITE_P(Spells, PassPacerBusySpell, ::testing::Values(10ms, 30m
                          [](const auto& info) { return std::to_string(info.param.count() / 1'000'000) + "ms"; });
 
 }  // namespace
+
+// A hold (the beep) lasts its whole length even when keys come, takes those
+// keys in, and runs no pass of the program.
+TEST(PassPacerHold, LastsItsLengthAndTakesTheKeysThatCome) {
+  Simulation sim({.settings = {}, .events = {120ms, 300ms}});
+  sim.RunFor(50ms);
+  Nanos holdStart = sim.Elapsed();
+  int64_t passesBefore = sim.passes;
+  sim.Hold(500ms);
+  EXPECT_EQ(sim.Elapsed(), holdStart + 500ms);
+  EXPECT_EQ(sim.keyTimes, (std::vector<Nanos>{120ms, 300ms}));
+  EXPECT_EQ(sim.passes, passesBefore);
+}

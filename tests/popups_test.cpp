@@ -278,6 +278,12 @@ TEST_F(PopupTest, ErrorBoxBeepsOnceAndWaitsForAKey) {
   screen::ErrorBox(90, "ERROR - CAN NOT DELETE FONT.");
   platform::dos::CaptureStdout(nullptr);
   EXPECT_EQ(out, "\a");
+  // The BIOS beep: 1,193,180 Hz / 1331 for 31/64 s, then 1/64 s quiet,
+  // all before the box waits for its key.
+  using Sound = CallbackHost::Sound;
+  using HoldMade = CallbackHost::HoldMade;
+  EXPECT_EQ(host.sounds, (std::vector<Sound>{{896, 484, 0}}));
+  EXPECT_EQ(host.holds, (std::vector<HoldMade>{{500, 0}}));
   EXPECT_EQ(host.shiftReads, 3);
   EXPECT_EQ(bios::BufferedKeystrokes(), 0);
   // 28 characters: the box starts at column 154 - 84 = 70.
@@ -286,6 +292,21 @@ TEST_F(PopupTest, ErrorBoxBeepsOnceAndWaitsForAKey) {
   EXPECT_EQ(At(shown, 70 + 181, 102), 45);
   EXPECT_EQ(FrameCopy(), background_);
   EXPECT_EQ(DrawColor, 15);
+}
+
+// The keyboard interrupt goes on while the beep holds the program: a key
+// typed then is in the buffer when the box looks, and closes it at once.
+TEST_F(PopupTest, AKeyTypedWhileTheBeepSoundsClosesTheErrorBox) {
+  CallbackHost host;
+  host.onHold = [] { bios::PressKey(PcKey::Enter); };
+  host.onShiftRead = [&] {
+    if (host.shiftReads == 3) bios::PressKey(PcKey::Esc);  // so that a lost key cannot hang the test
+  };
+  screen::ErrorBox(90, "ERROR - OUT OF MEMORY.");
+  EXPECT_EQ(host.holds.size(), 1u);
+  EXPECT_EQ(host.shiftReads, 1);
+  EXPECT_EQ(bios::BufferedKeystrokes(), 0);
+  EXPECT_EQ(FrameCopy(), background_);
 }
 
 TEST_F(PopupTest, ErrorBoxClosesAtOnceWhileAModifierIsHeld) {

@@ -2,14 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/bios_keyboard.h"
 #include "platform/host.h"
 #include "platform/runtime.h"
+#include "platform/speaker.h"
 
 namespace platform::dos {
 
 namespace {
 constexpr uint8_t kCtrlC = 3;
+constexpr char kBel = 7;
 // The scan code still owed after a character read gave 0.
 bool pendingScan = false;
 uint8_t pendingScanCode = 0;
@@ -28,6 +33,16 @@ void CheckBreak() {
     runtime::EndProgram(kBreakExitCode);
   }
 }
+
+void WriteToTerminal(const char* bytes, size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, bytes, count);
+    if (n <= 0) return;  // nothing to be done about a closed console
+    bytes += n;
+    count -= static_cast<size_t>(n);
+  }
+}
+
 }  // namespace
 
 bool InputStatus() {
@@ -61,16 +76,18 @@ uint8_t ReadCharNoEcho() {
 
 void CaptureStdout(std::string* sink) { stdoutSink = sink; }
 
+// The console is the stand-in PC's screen: its teletype output sounds the
+// speaker for BEL, which therefore never reaches the terminal; other bytes
+// go to the terminal the program was started from, if any.
 void WriteStdout(const char* bytes, int count) {
-  if (stdoutSink != nullptr) {
-    stdoutSink->append(bytes, static_cast<size_t>(count));
-    return;
-  }
-  while (count > 0) {
-    ssize_t n = ::write(STDOUT_FILENO, bytes, static_cast<size_t>(count));
-    if (n <= 0) return;  // nothing to be done about a closed console
-    bytes += n;
-    count -= static_cast<int>(n);
+  std::string_view text(bytes, static_cast<size_t>(std::max(count, 0)));
+  if (stdoutSink != nullptr) stdoutSink->append(text);
+  while (!text.empty()) {
+    size_t bel = text.find(kBel);
+    if (stdoutSink == nullptr) WriteToTerminal(text.data(), std::min(bel, text.size()));
+    if (bel == std::string_view::npos) break;
+    bios::Beep();
+    text.remove_prefix(bel + 1);
   }
 }
 

@@ -1,5 +1,5 @@
 // The DOS console of the stand-in PC: its keyboard input services, which
-// notice Ctrl+C and Ctrl+Break, and standard output.
+// notice Ctrl+C and Ctrl+Break, and standard output, whose BEL beeps.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,12 @@ bool InputStatus();
 // character; a key without one arrives as 0 and then its scan code. Notices
 // Ctrl+C and Ctrl+Break.
 uint8_t ReadCharNoEcho();
-// Writes bytes to standard output.
+// Writes bytes to standard output, the console: a BEL sounds the speaker
+// (platform/speaker.h) and holds the program as the BIOS beep did.
 void WriteStdout(const char* bytes, int count);
 // While a sink is set, what the program writes to standard output goes
-// there instead (for tests).
+// there instead of the terminal, BELs included (for tests); a BEL still
+// beeps.
 void CaptureStdout(std::string* sink);
 
 inline constexpr int kBreakExitCode = 255;

@@ -1,9 +1,11 @@
 // What connects the stand-in PC to the world. A front end (the window, the
 // page, the script runner) implements Host; the keyboard services call it
-// whenever the program looks at the keyboard, and the file services after a
-// whole-file write; only then does a front end run: the whole program,
+// whenever the program looks at the keyboard, the file services after a
+// whole-file write, and the speaker when the console beeps; only then does a front end run: the whole program,
 // front end included, is one thread.
 #pragma once
+
+#include <string>
 
 namespace platform {
 
@@ -19,10 +21,21 @@ class Host {
   // progress (deliver input, or wait for it). Called again until a
   // keystroke is in the buffer.
   virtual void WaitForInput() = 0;
-  // A file has just been written whole: a front end that keeps the files
-  // somewhere else than the disk stores them there now, before the program
-  // goes on.
-  virtual void AfterFileWritten() {}
+  // The file `name` has just been written whole: a front end that keeps the
+  // files somewhere else than the disk stores it there now, before the
+  // program goes on. False when it could not: the write has failed.
+  virtual bool AfterFileWritten(const std::string& name) {
+    (void)name;
+    return true;
+  }
+  // The PC speaker starts sounding `hertz` for `milliseconds`; the call
+  // comes back at once (the program's wait is Hold's). A host that cannot
+  // or must not sound plays nothing and says nothing.
+  virtual void SoundSpeaker(int /*hertz*/, int /*milliseconds*/) {}
+  // The program is held in a BIOS delay loop for `milliseconds`: the
+  // keyboard interrupt still fills the keystroke buffer and the screen shows
+  // what was drawn, but the program runs no pass.
+  virtual void Hold(int /*milliseconds*/) {}
 };
 
 void SetHost(Host* host);

@@ -281,6 +281,8 @@ void ScriptHost::BeforeShiftRead() {
 
 void ScriptHost::WaitForInput() { TakeStep(); }
 
+void ScriptHost::SoundSpeaker(int, int) { ++beeps_; }
+
 std::string ScriptHelp() {
   return "Script directives, one a line (blank lines and lines starting with # are ignored;\n"
          "after any directive but type, a word starting with # begins a comment):\n"

@@ -61,12 +61,17 @@ class ScriptHost : public platform::Host {
   explicit ScriptHost(Script script);
   void BeforeShiftRead() override;
   void WaitForInput() override;
+  // The runner plays nothing; it counts the beeps, and the program goes on
+  // at once (no step is taken).
+  void SoundSpeaker(int hertz, int milliseconds) override;
+  int Beeps() const { return beeps_; }
 
  private:
   void TakeStep();
   Script script_;
   size_t next_ = 0;
   int idleTaken_ = 0;  // steps of the current idle directive already taken
+  int beeps_ = 0;
 };
 
 // The directive summary for --help.

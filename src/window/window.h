@@ -13,6 +13,7 @@ namespace window {
 struct WindowOptions {
   int scale = 0;  // 0: the largest whole scale that fits the display, at most 4
   bool fullscreen = false;
+  bool mute = false;  // the speaker's beep is not played
   int passRate = host::PassPacer::Settings::kDefaultPassRate;  // passes of the program's polling loops a second
 };
 

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/runtime.h"
@@ -31,12 +32,29 @@ class CallbackHost : public platform::Host {
     actions.pop_front();
     action();
   }
+  void SoundSpeaker(int hertz, int milliseconds) override { sounds.push_back({hertz, milliseconds, shiftReads}); }
+  void Hold(int milliseconds) override {
+    holds.push_back({milliseconds, shiftReads});
+    if (onHold) onHold();
+  }
+
+  struct Sound {
+    int hertz, milliseconds, shiftReadsBefore;
+    bool operator==(const Sound&) const = default;
+  };
+  struct HoldMade {
+    int milliseconds, shiftReadsBefore;
+    bool operator==(const HoldMade&) const = default;
+  };
 
   std::deque<std::function<void()>> actions;  // one per wait
   std::function<void()> onShiftRead;
+  std::function<void()> onHold;  // while the program is held (the beep)
   int shiftReads = 0;
   int polls = 0;
   int waits = 0;
+  std::vector<Sound> sounds;
+  std::vector<HoldMade> holds;
 };
 
 }  // namespace testing_support

@@ -159,6 +159,7 @@ EditorRun RunEditor(const EditorStart& start, std::string_view script, const app
   platform::dos::CaptureStdout(&run.result.stdoutText);
   run.result.exitCode = app::RunProgram(host, options);
   platform::dos::CaptureStdout(nullptr);
+  run.result.beeps = host.Beeps();
   return run;
 }
 

@@ -58,6 +58,7 @@ RunResult RunScriptAfterStart(std::string_view script, const std::function<void(
   platform::dos::CaptureStdout(&result.stdoutText);
   result.exitCode = app::RunProgram(host, options);
   platform::dos::CaptureStdout(nullptr);
+  result.beeps = host.Beeps();
   return result;
 }
 
@@ -71,6 +72,7 @@ RunResult RunScript(std::string_view script, const app::RunOptions& options, con
   platform::dos::CaptureStdout(&result.stdoutText);
   result.exitCode = app::RunProgram(host, options);
   platform::dos::CaptureStdout(nullptr);
+  result.beeps = host.Beeps();
   return result;
 }
 

@@ -15,6 +15,7 @@ namespace testing_support {
 struct RunResult {
   int exitCode = -1;
   std::string stdoutText;  // what the program wrote to standard output (BELs)
+  int beeps = 0;           // the speaker's beeps, as the runner's host counted them
 };
 
 // Parses the script (a parse failure fails the test) and runs the program.

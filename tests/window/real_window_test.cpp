@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -398,6 +399,90 @@ TEST_F(RealWindowTest, LosingTheFocusReleasesAHeldModifier) {
   FocusWindow(server.connection(), window);
   Xdotool({"key", xkey::kEscape});
   ExpectExit(0);
+}
+
+// --- The speaker, recorded by SDL's disk audio driver. ---
+
+// What the window asks SDL for: 16-bit samples, one channel, 48,000 a second.
+constexpr int kSampleRate = 48000;
+
+struct Tone {
+  int64_t start = 0;   // in samples
+  int64_t length = 0;  // in samples
+  int64_t signChanges = 0;
+};
+
+// The tones in a recording: runs of sound, each ending where 10 ms of
+// silence (samples of 0) follow.
+std::vector<Tone> TonesIn(const std::string& recording) {
+  std::vector<int16_t> samples(recording.size() / 2);
+  std::memcpy(samples.data(), recording.data(), samples.size() * 2);
+  constexpr int64_t kGap = kSampleRate / 100;
+  std::vector<Tone> tones;
+  int64_t lastSound = -kGap - 1;
+  int16_t lastLevel = 0;
+  for (int64_t i = 0; i < static_cast<int64_t>(samples.size()); ++i) {
+    int16_t level = samples[static_cast<size_t>(i)];
+    if (level == 0) continue;
+    if (i - lastSound > kGap) tones.push_back({i, 0, 0});
+    Tone& tone = tones.back();
+    if (lastLevel != 0 && (level > 0) != (lastLevel > 0) && i - lastSound == 1) ++tone.signChanges;
+    tone.length = i - tone.start + 1;
+    lastSound = i;
+    lastLevel = level;
+  }
+  return tones;
+}
+
+class SpeakerTest : public RealWindowTest {
+ protected:
+  // Two error boxes ("CAN NOT DELETE FONT" for the only sprite), each closed
+  // by a key typed while it beeps, then a confirmed exit. (The second Alt+D
+  // waits for the first box to close: a key code carries the modifiers held
+  // when it is read, and Alt is up again by then.)
+  void TwoErrorBoxes(const std::vector<std::string>& options, const std::vector<std::string>& environment) {
+    Shot editing = HeadlessShot("idle 3\nkey space\nidle 3\nshot editing.png\n", "editing.png");
+    std::vector<std::string> argv = {SPRITE16_BINARY, "--scale", "2"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    StartInWindow(argv, environment);
+    Keys({"space"});
+    for (int box = 0; box < 2; ++box) {
+      ExpectWindowShows(editing, kCursorBox);
+      Keys({"alt+d", "y", "Return"});
+    }
+    ExpectWindowShows(editing, kCursorBox);
+    Keys({"Escape", "y"});
+    ExpectExit(kConfirmedExit);
+    EXPECT_EQ(scratch->ReadFile("stdout.txt"), "");
+  }
+  std::vector<std::string> DiskAudio() const {
+    return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + PathOf("speaker.raw")};
+  }
+};
+
+// The BIOS bell: 1,193,180 Hz / 1331 = 896 Hz for 31/64 s.
+TEST_F(SpeakerTest, EachErrorBoxSoundsOneToneOfTheBiosBell) {
+  TwoErrorBoxes({}, DiskAudio());
+  std::vector<Tone> tones = TonesIn(scratch->ReadFile("speaker.raw"));
+  std::ostringstream heard;
+  for (const Tone& tone : tones) heard << " [from " << tone.start << ", " << tone.length << " samples]";
+  ASSERT_EQ(tones.size(), 2u) << "heard" << heard.str();
+  for (const Tone& tone : tones) {
+    double seconds = static_cast<double>(tone.length) / kSampleRate;
+    EXPECT_NEAR(seconds, 31.0 / 64, 0.002);
+    // Two sign changes a period.
+    EXPECT_NEAR(static_cast<double>(tone.signChanges) / 2 / seconds, 1193180.0 / 1331, 3);
+  }
+}
+
+TEST_F(SpeakerTest, MutedTheWindowPlaysNothing) {
+  TwoErrorBoxes({"--mute"}, DiskAudio());
+  EXPECT_TRUE(TonesIn(scratch->ReadFile("speaker.raw")).empty());
+}
+
+TEST_F(SpeakerTest, WithoutAnAudioDeviceTheProgramGoesOnAndSaysNothing) {
+  TwoErrorBoxes({}, {"SDL_AUDIODRIVER=no-such-driver"});
+  EXPECT_EQ(scratch->ReadFile("stderr.txt"), "");
 }
 
 // Whether SDL fails at once (the X driver asked for and no X server) or falls
