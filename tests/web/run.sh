@@ -24,4 +24,4 @@ if ! cmp -s "$tests/package-lock.json" "$tests/node_modules/.installed-lock"; th
   (cd "$tests" && npm ci --no-audit --no-fund --loglevel=error)
   cp "$tests/package-lock.json" "$tests/node_modules/.installed-lock"
 fi
-exec node "$tests/page_test.mjs" "$page" "$sprite16"
+exec node "$tests/page_test.mjs" "$page" "$sprite16" "$src/docs/keys.tsv"
