@@ -20,7 +20,8 @@ web_packages=(emscripten)
 test_packages=(
   googletest libgtest-dev libbenchmark-dev
   clang libclang-rt-dev
-  xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev libxtst-dev
+  xvfb xdotool x11-apps x11-utils x11-xkb-utils libx11-dev libxtst-dev
+  imagemagick python3-pil  # pictures made by other programs, for the import's tests
   lintian mandoc desktop-file-utils
   chromium  # the page's tests, in headless Chromium
 )
