@@ -67,11 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::RunOutcome outcome = fuzz::RunCheckedScript(kScript, options);
   if (outcome.exitCode != control::kConfirmedExitCode)
     fuzz::Fail("the load run ended with exit code %d, not with the confirmed exit", outcome.exitCode);
-#if SPRITE16_HAS_SPRITE_FILE
-  // With the file code in place a file of whole sprites must have loaded.
+  // A file of whole sprites must have loaded.
   if (size >= 256 && !loadSeen) fuzz::Fail("a file of %zu bytes was not loaded", size);
-#else
-  (void)loadSeen;
-#endif
   return 0;
 }

@@ -15,7 +15,7 @@ mk down  platform/a.cpp platform/b.h;   mk down screen/a.cpp platform/a.h;  mk d
 mk up    sprites/t.cpp control/editor.h
 mk side  pickers/c.cpp files/sprite_file.h
 mk window_page window/w.cpp web/web_keys.h
-mk page_window web/p.cpp window/window_keys.h
+mk page_window web/p.cpp window/window_input.h
 mk stray newfolder/x.cpp platform/a.h
 mk bottom platform/p.cpp screen/text.h
 expect 0 "includes from lower layers and the own folder" "$tree/down"

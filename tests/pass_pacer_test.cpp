@@ -18,7 +18,6 @@ namespace {
 using namespace std::chrono_literals;
 using host::PassPacer;
 using Nanos = std::chrono::nanoseconds;
-using Kind = PassPacer::Step::Kind;
 
 constexpr int kBlinkPasses = 101;
 

@@ -71,18 +71,6 @@ class PassPacer {
     int burstRefreshes = 2;
   };
 
-  struct Step {
-    enum class Kind {
-      Run,          // the program goes on with the passes it is owed
-      LookThenRun,  // the same, but present if due and take in the waiting events first
-      Present,      // present the changed picture, then call Next again
-      Sleep,        // sleep until `until`, taking events
-    };
-    Kind kind = Kind::Run;
-    // Sleep: when to wake. Present: when to wake if nothing could be shown.
-    Nanoseconds until{};
-  };
-
   // Refreshes are counted from the clock's time now; the program is owed one
   // pass at once.
   PassPacer(Clock clock, const Settings& settings);
@@ -108,12 +96,43 @@ class PassPacer {
   // owes no passes.
   template <PacedHost Host>
   void Hold(Host& host, Nanoseconds length);
+
+  // Whether the program may run a pass now, without the pacer's loop.
+  bool PassOwed() const { return owed_ > 0; }
+  // The program may go on at once for a pass; the passes after it are owed
+  // from now. Call after a wait that an event ended, or any wait the
+  // program should not be owed passes for.
+  void Restart();
+
+  // A key was taken: what it does is presented at once, even in a refresh
+  // that has had its present.
+  void KeyTaken();
+  // The events were taken in now.
+  void EventsTaken();
+
+  // The most passes owed at once.
+  int64_t MaxBurst() const { return maxBurst_; }
+  Nanoseconds RefreshPeriod() const { return refreshPeriod_; }
+  Nanoseconds LongestWait() const { return longestWait_; }
+
+ private:
+  // What the loop does next.
+  struct Step {
+    enum class Kind {
+      Run,          // the program goes on with the passes it is owed
+      LookThenRun,  // the same, but present if due and take in the waiting events first
+      Present,      // present the changed picture, then call Next again
+      Sleep,        // sleep until `until`, taking events
+    };
+    Kind kind = Kind::Run;
+    // Sleep: when to wake. Present: when to wake if nothing could be shown.
+    Nanoseconds until{};
+  };
+
   // Sleeps, presents and takes in events until the program is owed a pass.
   template <PacedHost Host>
   void Refill(Host& host);
 
-  // Whether the program may run a pass without asking Next.
-  bool PassOwed() const { return owed_ > 0; }
   // One pass of the program (a poll of the keyboard).
   void TakePass() {
     if (owed_ > 0) --owed_;
@@ -124,29 +143,13 @@ class PassPacer {
   // only when no passes are due.
   Step Next(const std::function<bool()>& pictureChanged);
 
-  // The program may go on at once for a pass; the passes after it are owed
-  // from now. Call after a wait that an event ended, or any wait the
-  // program should not be owed passes for.
-  void Restart();
-
   // Whether the current refresh has not had its present yet.
   bool PresentDue() const;
   // A present was made now.
   void Presented();
-  // A key was taken: what it does is presented at once, even in a refresh
-  // that has had its present.
-  void KeyTaken();
-  // The events were taken in now.
-  void EventsTaken();
   // The start of the refresh after the current one.
   Nanoseconds NextRefresh() const;
 
-  // The most passes owed at once.
-  int64_t MaxBurst() const { return maxBurst_; }
-  Nanoseconds RefreshPeriod() const { return refreshPeriod_; }
-  Nanoseconds LongestWait() const { return longestWait_; }
-
- private:
   int64_t PassesDue(Nanoseconds time) const;
   int64_t RefreshIndex(Nanoseconds time) const;
   Nanoseconds RefreshTime(int64_t index) const;

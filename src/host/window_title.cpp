@@ -45,13 +45,14 @@ std::string Printable(std::string_view name) {
 
 }  // namespace
 
-TitleParts CurrentTitleParts() {
-  return TitleParts{workspace::BankStatus.fileName, workspace::BankStatus.changed, workspace::EditorState.currentSprite,
+TitleParts CurrentTitleParts(bool keptNowhere) {
+  return TitleParts{workspace::BankStatus.fileName, workspace::BankStatus.changed || keptNowhere,
+                    workspace::EditorState.currentSprite,
                     workspace::SpriteBank.lastSlot, workspace::EditorState.currentColor};
 }
 
-bool IsCurrent(const TitleParts& shown) {
-  return shown.changed == workspace::BankStatus.changed && shown.currentSprite == workspace::EditorState.currentSprite &&
+bool IsCurrent(const TitleParts& shown, bool keptNowhere) {
+  return shown.changed == (workspace::BankStatus.changed || keptNowhere) && shown.currentSprite == workspace::EditorState.currentSprite &&
          shown.lastSlot == workspace::SpriteBank.lastSlot && shown.currentColor == workspace::EditorState.currentColor &&
          shown.fileName == workspace::BankStatus.fileName;
 }
@@ -65,9 +66,9 @@ std::string WindowTitle(const TitleParts& parts) {
   return title;
 }
 
-const char* TitleWatch::Changed() {
-  if (set_ && IsCurrent(shown_)) return nullptr;
-  shown_ = CurrentTitleParts();
+const char* TitleWatch::Changed(bool keptNowhere) {
+  if (set_ && IsCurrent(shown_, keptNowhere)) return nullptr;
+  shown_ = CurrentTitleParts(keptNowhere);
   title_ = WindowTitle(shown_);
   set_ = true;
   return title_.c_str();

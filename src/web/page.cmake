@@ -12,7 +12,6 @@ target_link_options(sprite16_page PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web
   -sFORCE_FILESYSTEM
-  -lidbfs.js
   "-sEXPORTED_FUNCTIONS=_main,_page_code_buffer,_page_key_down,_page_key_up,_page_focus_lost,_page_unsaved_work"
   "-sEXPORTED_RUNTIME_METHODS=FS,HEAPU8,stringToUTF8,addRunDependency,removeRunDependency")
 

@@ -1,10 +1,8 @@
 #include "window/window.h"
 
 #include <SDL.h>
-#include <poll.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +99,6 @@ class WindowHost final : public platform::Host {
  private:
   bool AdoptSurface();
   bool WaitForEvents(Nanos deadline);
-  bool WaitForDisplay(Nanos deadline);
   bool WaitThroughSdl(Nanos deadline);
   bool TakeQueuedEvents();
   void HandleEvent(const SDL_Event& event);
@@ -109,11 +106,8 @@ class WindowHost final : public platform::Host {
   const int passRate_;
   bool sdlStarted_ = false;
   SDL_Window* window_ = nullptr;
-  int displayFd_ = -1;  // the X connection, when the window is on X11
-  // An SDL call since the last pump may have read events from the display
-  // into Xlib's queue, where a wait on the connection does not see them.
-  bool unpumped_ = true;
-  Nanos lastPump_{};
+  // On X11 the window waits on the display connection itself.
+  std::optional<X11Wait> x11_;
   SDL_Surface* surface_ = nullptr;
   bool surfaceStale_ = true;  // the window changed size: fetch its surface again
   bool wholeUpdate_ = false;  // copy the whole surface to the screen at the next present
@@ -166,8 +160,8 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, host::kFrameWidth, host::kFrameHeight);
-  displayFd_ = X11ConnectionOf(window_);
-  if (displayFd_ >= 0) OnDisplayLost(EndWithoutDisplay);
+  int connection = X11ConnectionOf(window_);
+  if (connection >= 0) OnDisplayLost(EndWithoutDisplay);
 
   int refreshRate = 0;  // the pacer's own default
   SDL_DisplayMode mode;
@@ -182,6 +176,10 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   }
   SDL_StartTextInput();
   pacer_.emplace(SteadyNow, host::PassPacer::Settings{.passRate = passRate_, .refreshRate = refreshRate});
+  if (connection >= 0)
+    x11_.emplace(connection, pacer_->LongestWait(),
+                 X11Wait::Calls{.takeQueued = [this] { return TakeQueuedEvents(); },
+                                .nothingWaiting = [this] { pacer_->EventsTaken(); }});
   return true;
 }
 
@@ -207,7 +205,7 @@ bool WindowHost::Present() {
     if (host::TargetRectOf(target_, changed_.rects[i], r)) updateRects_[rects++] = SDL_Rect{r.x, r.y, r.w, r.h};
   }
   if (!wholeUpdate_ && rects == 0) return false;
-  unpumped_ = true;
+  if (x11_) x11_->MayHaveReadEvents();
   if (wholeUpdate_)
     SDL_UpdateWindowSurface(window_);
   else
@@ -222,7 +220,7 @@ bool WindowHost::Present() {
 // black all over, the frame centred in whole pixels, everything converted
 // afresh at the next present.
 bool WindowHost::AdoptSurface() {
-  unpumped_ = true;
+  if (x11_) x11_->MayHaveReadEvents();
   surface_ = SDL_GetWindowSurface(window_);
   if (surface_ == nullptr) return false;
   surfaceStale_ = false;
@@ -245,47 +243,7 @@ bool WindowHost::AdoptSurface() {
 // Blocks until an event comes or the deadline passes, then takes in every
 // event that is there; true if there was one.
 bool WindowHost::WaitForEvents(Nanos deadline) {
-  return displayFd_ >= 0 ? WaitForDisplay(deadline) : WaitThroughSdl(deadline);
-}
-
-// On X11 the window waits on the display connection itself: SDL's own wait
-// asks the display a dozen times around each sleep, which would be most of
-// what an idle window costs. SDL reads the connection only when called, so
-// once it has pumped, every new event makes the connection readable. It
-// pumps again when the connection is readable, when a call since the last
-// pump (a present) may have read events along with a reply, and at least
-// every longest wait of the pacer for what SDL does on time alone. A look that does not
-// wait (a deadline already past) still asks the connection once, so that a
-// busy program sees its keys at once.
-bool WindowHost::WaitForDisplay(Nanos deadline) {
-  bool any = false;
-  bool quiet = false;  // the last wait on the connection found nothing
-  for (;;) {
-    Nanos now = SteadyNow();
-    bool pumped = false;
-    if (unpumped_ || now - lastPump_ >= pacer_->LongestWait()) {
-      SDL_PumpEvents();
-      unpumped_ = false;
-      lastPump_ = now;
-      any = TakeQueuedEvents();
-      pumped = true;
-    }
-    if (any) return true;
-    pollfd display{displayFd_, POLLIN, 0};
-    if (now >= deadline) {
-      if (pumped) return false;
-      if (!quiet && poll(&display, 1, 0) > 0) {
-        unpumped_ = true;
-        continue;
-      }
-      pacer_->EventsTaken();  // the connection has nothing for us
-      return false;
-    }
-    int ready = poll(&display, 1, TimeoutUntil(deadline, now, pacer_->LongestWait()));
-    if (ready < 0 && errno == EINTR) return false;  // a signal: as after a timeout
-    if (ready > 0) unpumped_ = true;
-    quiet = ready == 0;
-  }
+  return x11_ ? x11_->Wait(deadline) : WaitThroughSdl(deadline);
 }
 
 // Elsewhere SDL waits. Its wait has fetched the events from the display

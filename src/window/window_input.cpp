@@ -1,8 +1,13 @@
 #include "window/window_input.h"
 
-#include "window/window_keys.h"
+#include "host/key_positions.h"
 
 namespace window {
+
+// Keys are taken by position: SDL numbers its scancodes by the USB usages.
+static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_ESCAPE == 0x29 && SDL_SCANCODE_NONUSHASH == 0x32 &&
+              SDL_SCANCODE_NONUSBACKSLASH == 0x64 && SDL_SCANCODE_SYSREQ == 0x9A && SDL_SCANCODE_LCTRL == 0xE0 &&
+              SDL_SCANCODE_RGUI == 0xE7 && SDL_NUM_SCANCODES > host::kUsbUsageCount);
 
 int SingleLatin1Character(const char* utf8) {
   auto b = reinterpret_cast<const unsigned char*>(utf8);
@@ -30,14 +35,14 @@ bool WindowInput::Handle(const SDL_Event& event) {
 }
 
 void WindowInput::KeyDown(const SDL_KeyboardEvent& event) {
-  if (auto key = PcKeyForScancode(event.keysym.scancode))
+  if (auto key = host::PcKeyAtUsbUsage(event.keysym.scancode))
     keys_.KeyDown(*key, event.repeat != 0);
   else
     keys_.OtherKeyDown();
 }
 
 void WindowInput::KeyUp(const SDL_KeyboardEvent& event) {
-  if (auto key = PcKeyForScancode(event.keysym.scancode)) keys_.KeyUp(*key);
+  if (auto key = host::PcKeyAtUsbUsage(event.keysym.scancode)) keys_.KeyUp(*key);
 }
 
 void WindowInput::TextInput(const char* utf8) { keys_.Text(SingleLatin1Character(utf8)); }

@@ -1,6 +1,12 @@
 #include "window/x11_connection.h"
 
+#include <SDL_events.h>
 #include <dlfcn.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <utility>
 
 #if defined(__unix__) && __has_include(<X11/Xlib.h>)
 #include <SDL_syswm.h>
@@ -53,5 +59,43 @@ int X11ConnectionOf(SDL_Window* window) {
 void OnDisplayLost(void (*)()) {}
 
 #endif
+
+X11Wait::X11Wait(int connection, Nanos longestGap, Calls calls)
+    : connection_(connection), longestGap_(longestGap), calls_(std::move(calls)) {}
+
+bool X11Wait::Wait(Nanos deadline) {
+  using std::chrono::ceil;
+  using std::chrono::milliseconds;
+  bool any = false;
+  bool quiet = false;  // the last wait on the connection found nothing
+  for (;;) {
+    Nanos now = std::chrono::steady_clock::now().time_since_epoch();
+    bool pumped = false;
+    if (unpumped_ || now - lastPump_ >= longestGap_) {
+      SDL_PumpEvents();
+      unpumped_ = false;
+      lastPump_ = now;
+      any = calls_.takeQueued();
+      pumped = true;
+    }
+    if (any) return true;
+    pollfd display{connection_, POLLIN, 0};
+    if (now >= deadline) {
+      if (pumped) return false;
+      if (!quiet && poll(&display, 1, 0) > 0) {
+        unpumped_ = true;
+        continue;
+      }
+      calls_.nothingWaiting();
+      return false;
+    }
+    // Rounded up: the wait ends at the deadline or after it, never before.
+    auto timeout = std::min(ceil<milliseconds>(deadline - now), ceil<milliseconds>(longestGap_));
+    int ready = poll(&display, 1, static_cast<int>(timeout.count()));
+    if (ready < 0 && errno == EINTR) return false;  // a signal: as after a timeout
+    if (ready > 0) unpumped_ = true;
+    quiet = ready == 0;
+  }
+}
 
 }  // namespace window

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "window/window_keys.h"
+#include "host/key_positions.h"
 #include "platform/bios_keyboard.h"
 
 namespace {
@@ -236,7 +236,7 @@ TEST_F(WindowInputTest, OtherEventsAreLeftToTheWindow) {
 TEST(WindowKeysTest, EveryPcKeyHasAScancode) {
   bool reached[static_cast<int>(PcKey::Count)] = {};
   for (int code = 0; code < SDL_NUM_SCANCODES; ++code)
-    if (auto key = window::PcKeyForScancode(static_cast<SDL_Scancode>(code))) reached[static_cast<int>(*key)] = true;
+    if (auto key = host::PcKeyAtUsbUsage(static_cast<SDL_Scancode>(code))) reached[static_cast<int>(*key)] = true;
   for (int k = 0; k < static_cast<int>(PcKey::Count); ++k)
     EXPECT_TRUE(reached[k]) << platform::KeyName(static_cast<PcKey>(k)) << " has no scancode";
 }
@@ -261,7 +261,7 @@ TEST(WindowKeysTest, ScancodesGiveTheKeyAtTheirPosition) {
       {SDL_SCANCODE_SLASH, PcKey::Slash, 53},
   };
   for (const auto& c : cases) {
-    auto key = window::PcKeyForScancode(c.code);
+    auto key = host::PcKeyAtUsbUsage(c.code);
     ASSERT_TRUE(key.has_value()) << SDL_GetScancodeName(c.code);
     EXPECT_EQ(*key, c.key) << SDL_GetScancodeName(c.code);
     auto stroke = platform::TranslateKey(*key, 0);
@@ -269,7 +269,7 @@ TEST(WindowKeysTest, ScancodesGiveTheKeyAtTheirPosition) {
   }
   for (SDL_Scancode code : {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_LGUI, SDL_SCANCODE_RGUI, SDL_SCANCODE_APPLICATION,
                             SDL_SCANCODE_MUTE, static_cast<SDL_Scancode>(SDL_NUM_SCANCODES)})
-    EXPECT_FALSE(window::PcKeyForScancode(code).has_value()) << int{code};
+    EXPECT_FALSE(host::PcKeyAtUsbUsage(code).has_value()) << int{code};
 }
 
 }  // namespace
