@@ -2,7 +2,11 @@
 // colours.
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <new>
 #include <iostream>
@@ -19,6 +23,26 @@
 #include "version.h"
 
 namespace {
+
+// Memory can run out before main, in the libraries' static constructors
+// (CLI11's validators allocate), where no bad_alloc can be caught and the
+// run time cannot even make one: std::terminate is all that is left. Until
+// main starts, that ends with the run time's report of the exhausted heap,
+// as memory running out anywhere else does, rather than an abort.
+[[noreturn]] void OutOfMemoryBeforeMain() {
+  namespace runtime = platform::runtime;
+  char report[64];
+  size_t length = runtime::FormatRuntimeErrorText(runtime::kHeapOverflow, report, sizeof report - 1);
+  report[length++] = '\n';
+  if (::write(STDERR_FILENO, report, length) < 0) {
+    // Nowhere to say it: the exit code still does.
+  }
+  std::_Exit(runtime::kHeapOverflow);
+}
+struct BeforeMain {
+  BeforeMain() { std::set_terminate(OutOfMemoryBeforeMain); }
+};
+__attribute__((init_priority(101))) BeforeMain beforeMain;
 
 int RunScript(const std::string& path, const app::RunOptions& run) {
   script::Script script;
@@ -112,6 +136,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_terminate(nullptr);  // from here on a terminate is a fault, and aborts
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -28,6 +28,9 @@ struct ProgramEnd {
 // Ends with a run-time error: the report "Runtime error N: <what>".
 [[noreturn]] void RuntimeError(int code);
 std::string RuntimeErrorText(int code);
+// The same report written into `buffer` (cut to its size, always ended by
+// a zero), for where no memory can be allocated; its length.
+size_t FormatRuntimeErrorText(int code, char* buffer, size_t size);
 
 using ExitHandler = void (*)();
 void SetExitHandler(ExitHandler handler);
