@@ -376,12 +376,13 @@ TEST_F(RealWindowTest, TheCharacterIsTheTextTheKeyTypes) {
   ASSERT_EQ(RunCommand({"setxkbmap", "-display", server.display(), "de"}, {}), 0);
   StartDriver();
   // On a German keyboard the key in the place of Y types z, and the one in
-  // the place of the apostrophe types ä; with Alt the BIOS character stays.
+  // the place of the apostrophe types ä (132 in code page 437); with Alt the
+  // BIOS character stays.
   using namespace xkey;
   Xdotool({"key", kC, kY, kC, kApostrophe, kC, "keydown", kLeftAlt, "key", kY, "keyup", kLeftAlt,  //
            "key", kC, "keydown", kLeftShift, "key", kY, "keyup", kLeftShift});
   ExpectLogLine("stroke 21 122");
-  ExpectLogLine("stroke 40 228");
+  ExpectLogLine("stroke 40 132");
   ExpectLogLine("stroke 21 0");
   ExpectLogLine("stroke 21 90");
   Xdotool({"key", kEscape});
