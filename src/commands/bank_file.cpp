@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "commands/sprite_sheet.h"
+#include "platform/save_journal.h"
 
 namespace commands {
 
@@ -63,6 +64,8 @@ BankFile BankOfBytes(const uint8_t* bytes, uint64_t size) {
 }
 
 bool ReadBankFile(const std::string& path, BankFile& bank, std::string& error) {
+  // A save of this bank that a kill cut short is finished first.
+  platform::dos::FinishCutShortWritesOf(path);
   std::string contents;
   uint64_t size = 0;
   if (!ReadStart(path, BankFile::kMaxBankBytes, Want::Start, contents, size, error)) return false;

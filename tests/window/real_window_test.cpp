@@ -282,6 +282,35 @@ TEST_F(RealWindowTest, SigtermWhileWaitingForAKeyEndsTheProgram) {
   ExpectExit(128 + SIGTERM);
 }
 
+// The display gone under a window with unsaved work, the X server ended or
+// the window killed from outside: the bank is kept and the program ends as
+// SIGHUP ends it, saying why.
+TEST_F(RealWindowTest, ALostDisplayKeepsTheUnsavedBankAndEndsWith129) {
+  Shot plotted = HeadlessShot("idle 3\nkey space\nidle 3\nkey ins\nidle 3\nshot plotted.png\n", "plotted.png");
+  for (bool killWindow : {false, true}) {
+    SCOPED_TRACE(killWindow ? "xdotool windowkill" : "the X server stopped");
+    std::filesystem::remove(PathOf("rescue01.dat"));
+    if (server.connection() == nullptr) {
+      std::string why;
+      ASSERT_TRUE(server.Start(why)) << why;
+    }
+    StartEditor();
+    Keys({"space", "Insert"});
+    ExpectWindowShows(plotted, kCursorBox);
+    if (killWindow)
+      Xdotool({"windowkill", std::to_string(window)});
+    else
+      server.Stop();
+    ExpectExit(129);
+    EXPECT_EQ(scratch->ReadFile("stderr.txt"),
+              "sprite16: the display is gone (the X server ended or closed the window)\n"
+              "sprite16: the unsaved bank is in rescue01.dat\n");
+    std::string rescued = scratch->ReadFile("rescue01.dat");
+    ASSERT_EQ(rescued.size(), 256u);
+    EXPECT_NE(rescued[0], '\0') << "the plotted pixel";
+  }
+}
+
 TEST_F(RealWindowTest, ThePictureFollowsTheFrameBufferThroughTheDac) {
   StartDriver();
   WaitForFile("shot-0.png");
