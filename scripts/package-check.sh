@@ -3,11 +3,11 @@
 # file is laid out, lints the man page and the desktop entry, makes the
 # Debian package, checks it with lintian, unpacks it into a scratch
 # directory and runs the unpacked binary headless on a short script.
-# Needs the test tier of scripts/install-deps.sh.
+# Needs what `scripts/install-deps.sh --check run package` checks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-package"
-"$root/scripts/install-deps.sh" test
+"$root/scripts/install-deps.sh" --check run package
 # The package uses the system's libpng and zlib, as Debian requires.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPRITE16_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
   -DSPRITE16_EMBED_PNG=OFF --log-level=WARNING

@@ -373,6 +373,19 @@ TEST_F(BankTools, InfoTellsTheSpritesThePartialOneTheEmptyOnesAndTheColours) {
             "]\n");
 }
 
+// The report is UTF-8 whatever the name's bytes: a UTF-8 name as it is, a
+// byte that is no UTF-8 as the replacement character.
+TEST_F(BankTools, InfoShowsNamesInUtf8) {
+  dir_.WriteFile("caf\xC3\xA9.dat", std::string(256, '\x07'));
+  dir_.WriteFile("caf\xE9.dat", std::string(256, '\x07'));
+  Outcome json = Run({"info", "--json", "caf\xC3\xA9.dat", "caf\xE9.dat"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_NE(json.out.find("{\"file\": \"caf\xC3\xA9.dat\", "), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("{\"file\": \"caf\xEF\xBF\xBD.dat\", "), std::string::npos) << json.out;
+  Outcome text = Run({"info", "caf\xE9.dat"});
+  EXPECT_EQ(text.out.rfind("caf\xEF\xBF\xBD.dat: 256 bytes", 0), 0u) << text.out;
+}
+
 TEST_F(BankTools, PaletteWritesEachFormFromTheEditorsPaletteOrAFile) {
   const std::string vga(reinterpret_cast<const char*>(Vga()), 768);
   // Without a file the standard palette; with mervos.pal in the directory, that.

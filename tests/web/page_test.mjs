@@ -725,6 +725,28 @@ test('each error box starts one oscillator of the BIOS bell, and a key typed whi
       throw new Error('a tone was ' + JSON.stringify(tone) + ', not the square 896 Hz of 31/64 s');
 });
 
+// A key whose text is é (the key of 2 on a French keyboard) types code page
+// 437's é in the name entry; the bank saves as café.dat, in UTF-8, and the
+// folder's list shows that name.
+test('é typed in the name entry saves café.dat, listed so', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  const s = new Session()
+    .tap('space').look('the empty editor')
+    .with('alt', 's', 'the name entry')
+    .tap('c', 'a', 'f').look('caf typed');
+  await play(page, s, {});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'Digit2', key: '\u00e9', text: '\u00e9' });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'Digit2', key: '\u00e9' });
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('KeyY');
+  await page.waitForFunction(() => FS.readdir('/sprites').includes('caf\u00e9.dat'), { timeout: LOOK_TIMEOUT });
+  await page.waitForFunction(() => document.getElementById('files').textContent.includes('caf\u00e9.dat'),
+    { timeout: LOOK_TIMEOUT });
+  const names = await page.evaluate(() => FS.readdir('/sprites').filter(n => n.endsWith('.dat')));
+  if (names.join() !== 'caf\u00e9.dat') throw new Error('the folder holds ' + names.join(', '));
+});
+
 // --- Running them. ---
 const chromium = findChromium();
 if (!chromium) {
