@@ -4,7 +4,7 @@
 // pixel with the shot the script runner takes after the same keys; files go
 // in through the page's picker and drop, and come out through its download.
 //
-//   node page_test.mjs PAGE_DIR SPRITE16_BINARY
+//   node page_test.mjs PAGE_DIR SPRITE16_BINARY KEYS_TSV
 //
 // Exit code 0 when every case passes, 1 when one fails, 77 (skipped) when no
 // Chromium is found (CHROMIUM names one; otherwise `chromium` on PATH).
@@ -16,9 +16,9 @@ import { join, extname, delimiter, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { readIndexedPng } from './png.mjs';
 
-const [pageDir, sprite16] = process.argv.slice(2).map(p => resolve(p));
-if (process.argv.length < 4) {
-  console.error('usage: node page_test.mjs PAGE_DIR SPRITE16_BINARY');
+const [pageDir, sprite16, keysTsv] = process.argv.slice(2).map(p => resolve(p));
+if (process.argv.length < 5) {
+  console.error('usage: node page_test.mjs PAGE_DIR SPRITE16_BINARY KEYS_TSV');
   process.exit(2);
 }
 const WIDTH = 320, HEIGHT = 200;
@@ -688,6 +688,28 @@ test('the panel is reached without Tab: its buttons add, download and remove fro
   if ((await focused()) !== null) throw new Error('after Esc the focus is on ' + (await focused()));
   // None of the panel's keys reached the editor: the about box is still up.
   await play(page, new Session().look('the about box, still').tap('space').look('the empty editor'), {});
+});
+
+test('the panel holds the key table, folded at the visits after the editor was used', async ({ context, url }) => {
+  const want = readFileSync(keysTsv, 'utf8').split('\n').filter(l => l && !l.startsWith('#')).map(l => l.replace('\t', ' | '));
+  const page = await openPage(context, url);
+  const shown = () => page.evaluate(() => ({
+    open: document.getElementById('keys').open,
+    rows: [...document.querySelectorAll('#keys tr')].map(tr => tr.cells[0].textContent + ' | ' + tr.cells[1].textContent),
+    begin: document.getElementById('begin').textContent.replace(/\s+/g, ' '),
+  }));
+  let now = await shown();
+  if (now.rows.join('\n') !== want.join('\n')) throw new Error('the page\'s key table is\n' + now.rows.join('\n'));
+  if (!now.open) throw new Error('at the first visit the key table is folded');
+  if (!/Any key closes the box; Alt\+L loads a bank/.test(now.begin)) throw new Error('the panel begins: ' + now.begin);
+  await reloadPage(page);
+  if (!(await shown()).open) throw new Error('folded before the editor was used');
+  await play(page, new Session().tap('space').look('the empty editor'), {});
+  if (!(await shown()).open) throw new Error('folded while the visitor uses the editor');
+  await reloadPage(page);
+  if ((await shown()).open) throw new Error('still open at the next visit');
+  await page.click('#keys summary');
+  if (!(await shown()).open) throw new Error('a click does not open it');
 });
 
 // The speaker: every oscillator the page starts is recorded, before the
