@@ -40,7 +40,7 @@ set(DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/sprite16)
 install(TARGETS sprite16 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/sprite16.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES docs/guide.md ${CHANGELOG_GZ} ${BANK_FILES} DESTINATION ${DOC_DIR})
+install(FILES docs/guide.md docs/characters.png ${CHANGELOG_GZ} ${BANK_FILES} DESTINATION ${DOC_DIR})
 install(FILES LICENSE DESTINATION ${DOC_DIR} RENAME copyright)
 install(DIRECTORY docs/shots/ DESTINATION ${DOC_DIR}/shots FILES_MATCHING PATTERN "*.png")
 # The web page, when one was built (scripts/web.sh --build-only prints its

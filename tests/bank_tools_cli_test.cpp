@@ -459,12 +459,18 @@ TEST_F(BankTools, TheToolsLoadNoWindowLibrary) {
   setenv("LD_DEBUG", "files", 1);
   Outcome info = Run({"info", "b.dat"});
   Outcome exported = Run({"export", "b.dat", "-o", "b.png"});
+  Outcome imported = Run({"import", "b.png", "-o", "back.dat"});
   unsetenv("LD_DEBUG");
   ASSERT_EQ(info.exitCode, 0);
   ASSERT_EQ(exported.exitCode, 0);
-  for (const Outcome* o : {&info, &exported}) {
+  ASSERT_EQ(imported.exitCode, 0);
+  for (const Outcome* o : {&info, &exported, &imported}) {
     EXPECT_NE(o->err.find("libc.so"), std::string::npos) << "no trace of the loader";
     EXPECT_EQ(o->err.find("SDL"), std::string::npos) << "SDL was loaded";
+#ifdef SPRITE16_EMBEDS_PNG
+    EXPECT_EQ(o->err.find("libpng"), std::string::npos) << "libpng is linked in, yet its shared library was loaded";
+    EXPECT_EQ(o->err.find("libz."), std::string::npos) << "zlib is linked in, yet its shared library was loaded";
+#endif
   }
 }
 
