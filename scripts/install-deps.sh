@@ -22,6 +22,7 @@ test_packages=(
   clang libclang-rt-dev
   xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev libxtst-dev
   lintian mandoc desktop-file-utils
+  strace e2fsprogs  # a kill at a chosen system call; chattr for the kill benchmark
   chromium  # the page's tests, in headless Chromium
 )
 # Node.js and npm may come from elsewhere than Debian (Emscripten runs on a
