@@ -321,6 +321,28 @@ TEST(PngCodec, AnIndexedSheetReadsBackWithItsIndicesTransparencyAndNote) {
   EXPECT_EQ(decoded.pixels, pixels);
 }
 
+TEST(PngCodec, SixteenBitSamplesKeepTheirHighByte) {
+  // Grey and RGBA of 16 bits, sample k of value k * 256 + 255: its high
+  // byte is k (rounding it to 8 bits would give k + 1 for most).
+  for (int colourType : {0, 6}) {
+    SCOPED_TRACE(colourType);
+    testing_support::PngRecipe recipe;
+    recipe.colourType = colourType;
+    recipe.bitDepth = 16;
+    const int samples = colourType == 0 ? 1 : 4;
+    for (int k = 0; k < 256; ++k)
+      for (int c = 0; c < samples; ++c) recipe.pixels.insert(recipe.pixels.end(), {static_cast<uint8_t>(k), 255});
+    png::DecodedPng decoded;
+    std::string error;
+    ASSERT_TRUE(png::DecodePng(testing_support::MakePng(recipe), [](const png::PngHeader&, std::string&) { return true; },
+                               decoded, error))
+        << error;
+    ASSERT_EQ(decoded.pixels.size(), 4u * 256);
+    for (int k = 0; k < 256; ++k)
+      for (int c = 0; c < 4; ++c) ASSERT_EQ(decoded.pixels[4 * k + c], c == 3 && colourType == 0 ? 255 : k) << k;
+  }
+}
+
 TEST(PngCodec, TheHeaderIsJudgedBeforeThePixelsAreRead) {
   testing_support::PngRecipe recipe;
   recipe.palette.assign(3 * 16, 0);

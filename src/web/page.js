@@ -80,6 +80,11 @@
   }
 
   function listFiles() {
+    // A button of the list that has the focus keeps it across the new list
+    // (or hands it to the Add button when its file went).
+    const focused = filesList.contains(document.activeElement) ? document.activeElement : null;
+    const refocus = focused && (focused.dataset.file ? `button[data-file="${CSS.escape(focused.dataset.file)}"]`
+      : `button[data-remove="${CSS.escape(focused.dataset.remove)}"]`);
     filesList.textContent = '';
     const names = folderFiles();
     if (names.length === 0) {
@@ -114,6 +119,7 @@
       li.append(label, size, button, remove);
       filesList.appendChild(li);
     }
+    if (focused) (filesList.querySelector(refocus) || document.getElementById('add')).focus();
   }
 
   function download(name) {
@@ -364,15 +370,63 @@
     return chars.length === 1 ? chars[0].codePointAt(0) : -1;
   }
 
+  // The panel takes the keys while the focus is in it: the editor would
+  // take Tab, Enter and Space. A key the PC keyboard does not have moves
+  // the focus there; Esc or a click on the stage gives the keys back.
+  const side = document.getElementById('side');
+  const TO_PANEL = 'ContextMenu';
+  const inPanel = () => side.contains(document.activeElement);
+  function toPanel() {
+    focusLost();
+    const first = side.querySelector('button');
+    if (first) first.focus();
+  }
+  function toEditor() {
+    if (inPanel()) document.activeElement.blur();
+  }
+  stage.addEventListener('click', toEditor);
+  // The context-menu key opens no menu over the page.
+  let panelKeyAt = -Infinity;
+  document.addEventListener('contextmenu', event => {
+    if (performance.now() - panelKeyAt < 1000) event.preventDefault();
+  });
+
+  // The key table is folded at the visits after the one in which the
+  // visitor first used the editor.
+  const USED = 'sprite16.used';
+  const keyTable = document.getElementById('keys');
+  let used = false;
+  try { used = localStorage.getItem(USED) !== null; } catch (e) { /* no site data */ }
+  if (used) keyTable.open = false;
+  function noteUse() {
+    if (used) return;
+    used = true;
+    try { localStorage.setItem(USED, '1'); } catch (e) { /* the table stays open */ }
+  }
+
   document.addEventListener('keydown', event => {
     startAudio();
+    if (event.code === TO_PANEL) panelKeyAt = performance.now();
+    if (inPanel()) {
+      if (event.code === 'Escape' || event.code === TO_PANEL) {
+        event.preventDefault();
+        toEditor();
+      }
+      return;
+    }
+    if (event.code === TO_PANEL) {
+      event.preventDefault();
+      toPanel();
+      return;
+    }
     if (!running) return;
     const isPcKey = Module._page_key_down(passCode(event.code), typedCharacter(event.key), event.repeat ? 1 : 0);
     if (isPcKey && !BROWSER_KEEPS.has(event.code)) event.preventDefault();
+    if (isPcKey) noteUse();
     wake();
   });
   document.addEventListener('keyup', event => {
-    if (!running) return;
+    if (!running || inPanel()) return;
     if (Module._page_key_up(passCode(event.code)) && !BROWSER_KEEPS.has(event.code)) event.preventDefault();
     wake();
   });

@@ -4,7 +4,7 @@
 // pixel with the shot the script runner takes after the same keys; files go
 // in through the page's picker and drop, and come out through its download.
 //
-//   node page_test.mjs PAGE_DIR SPRITE16_BINARY
+//   node page_test.mjs PAGE_DIR SPRITE16_BINARY KEYS_TSV
 //
 // Exit code 0 when every case passes, 1 when one fails, 77 (skipped) when no
 // Chromium is found (CHROMIUM names one; otherwise `chromium` on PATH).
@@ -16,9 +16,9 @@ import { join, extname, delimiter, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { readIndexedPng } from './png.mjs';
 
-const [pageDir, sprite16] = process.argv.slice(2).map(p => resolve(p));
-if (process.argv.length < 4) {
-  console.error('usage: node page_test.mjs PAGE_DIR SPRITE16_BINARY');
+const [pageDir, sprite16, keysTsv] = process.argv.slice(2).map(p => resolve(p));
+if (process.argv.length < 5) {
+  console.error('usage: node page_test.mjs PAGE_DIR SPRITE16_BINARY KEYS_TSV');
   process.exit(2);
 }
 const WIDTH = 320, HEIGHT = 200;
@@ -612,6 +612,106 @@ test('a name that leads out of the folder cannot be written', async ({ context, 
   if (everywhere.length) throw new Error('written: ' + everywhere.join());
 });
 
+test('the canvas is whole and whole-pixel scaled at 400 x 300 and at 1280 x 800, the panel beside or under it', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  for (const [width, height, panel] of [[400, 300, 'under'], [1280, 800, 'beside'], [614, 480, 'under'], [700, 420, 'beside']]) {
+    await page.setViewport({ width, height });
+    await page.waitForFunction(w => window.innerWidth === w, {}, width);
+    await new Promise(r => setTimeout(r, 100));
+    const box = await page.evaluate(() => {
+      const c = document.getElementById('screen').getBoundingClientRect();
+      const p = document.getElementById('side').getBoundingClientRect();
+      return { c: { left: c.left, top: c.top, right: c.right, bottom: c.bottom, width: c.width, height: c.height },
+               p: { left: p.left, top: p.top }, scrollX: document.documentElement.scrollWidth };
+    });
+    const at = `at ${width} x ${height}: `;
+    const { c, p } = box;
+    if (c.left < 0 || c.top < 0 || c.right > width || c.bottom > height)
+      throw new Error(at + 'the canvas is cut: ' + JSON.stringify(c));
+    const scale = c.width / 320;
+    if (scale < 1 || !Number.isInteger(scale) || c.height !== 200 * scale)
+      throw new Error(at + `the canvas is ${c.width} x ${c.height} CSS pixels, no whole scale`);
+    if (box.scrollX > width) throw new Error(at + 'the page is wider than the window');
+    if (panel === 'under' ? p.top < c.bottom : p.left < c.right)
+      throw new Error(at + `the panel is not ${panel} the canvas: ` + JSON.stringify(p));
+  }
+  // The picture is the editor's at the smallest size too.
+  await page.setViewport({ width: 400, height: 300 });
+  await play(page, new Session().look('the about box').tap('space').look('the empty editor'), {});
+});
+
+test('the panel is reached without Tab: its buttons add, download and remove from the keyboard', async ({ browser, context, url }) => {
+  const page = await openPage(context, url);
+  const asked = [];
+  page.on('dialog', dialog => { asked.push(dialog.message()); dialog.accept(); });
+  const longName = 'a_rather_long_sprite_bank_name.dat';
+  await addThroughPicker(page, { 'blocks.dat': blocks, [longName]: stripes });
+  await play(page, new Session().look('the about box'), {});
+  const focused = () => page.evaluate(() => {
+    const e = document.activeElement;
+    return e && e.closest('#side') ? e.getAttribute('aria-label') || e.textContent : null;
+  });
+  await page.keyboard.press('ContextMenu');
+  if ((await focused()) !== 'Download a_rather_long_sprite_bank_name.dat') throw new Error('the menu key focused ' + (await focused()));
+  const label = await page.evaluate(n => document.querySelector(`#files button[data-file="${n}"]`).closest('li').querySelector('.name').title, longName);
+  if (label !== longName) throw new Error('the long name\'s tooltip is ' + label);
+
+  const downloads = mkdtempSync(join(scratch, 'downloads-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  if ((await focused()) !== 'Download blocks.dat') throw new Error('two Tabs on, the focus is on ' + (await focused()));
+  await page.keyboard.press('Enter');
+  const path = join(downloads, 'blocks.dat');
+  for (const deadline = Date.now() + 5000; !(existsSync(path) && statSync(path).size === blocks.length);) {
+    if (Date.now() > deadline) throw new Error('blocks.dat was not downloaded');
+    await new Promise(r => setTimeout(r, 50));
+  }
+  await page.keyboard.press('Tab');
+  if ((await focused()) !== 'Remove blocks.dat') throw new Error('the focus is on ' + (await focused()));
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => !document.querySelector('button[data-file="blocks.dat"]'));
+  if (asked.length !== 1 || !asked[0].includes('blocks.dat')) throw new Error('asked ' + JSON.stringify(asked));
+  if ((await focused()) !== 'Add banks…') throw new Error('after the removal the focus is on ' + (await focused()));
+  // Enter on Add opens the file picker (kept from showing here); the files
+  // chosen come in as through a click.
+  await page.evaluate(() => document.getElementById('picker').addEventListener('click', event => {
+    window.pickerOpened = true;
+    event.preventDefault();
+  }));
+  await page.keyboard.press('Enter');
+  if (!(await page.evaluate(() => window.pickerOpened))) throw new Error('Enter on Add opened no file picker');
+  await addThroughPicker(page, { 'more.dat': blocks });
+  if ((await fileNames(page)) !== `${longName},more.dat`) throw new Error('the folder lists ' + (await fileNames(page)));
+  await page.keyboard.press('Escape');
+  if ((await focused()) !== null) throw new Error('after Esc the focus is on ' + (await focused()));
+  // None of the panel's keys reached the editor: the about box is still up.
+  await play(page, new Session().look('the about box, still').tap('space').look('the empty editor'), {});
+});
+
+test('the panel holds the key table, folded at the visits after the editor was used', async ({ context, url }) => {
+  const want = readFileSync(keysTsv, 'utf8').split('\n').filter(l => l && !l.startsWith('#')).map(l => l.replace('\t', ' | '));
+  const page = await openPage(context, url);
+  const shown = () => page.evaluate(() => ({
+    open: document.getElementById('keys').open,
+    rows: [...document.querySelectorAll('#keys tr')].map(tr => tr.cells[0].textContent + ' | ' + tr.cells[1].textContent),
+    begin: document.getElementById('begin').textContent.replace(/\s+/g, ' '),
+  }));
+  let now = await shown();
+  if (now.rows.join('\n') !== want.join('\n')) throw new Error('the page\'s key table is\n' + now.rows.join('\n'));
+  if (!now.open) throw new Error('at the first visit the key table is folded');
+  if (!/Any key closes the box; Alt\+L loads a bank/.test(now.begin)) throw new Error('the panel begins: ' + now.begin);
+  await reloadPage(page);
+  if (!(await shown()).open) throw new Error('folded before the editor was used');
+  await play(page, new Session().tap('space').look('the empty editor'), {});
+  if (!(await shown()).open) throw new Error('folded while the visitor uses the editor');
+  await reloadPage(page);
+  if ((await shown()).open) throw new Error('still open at the next visit');
+  await page.click('#keys summary');
+  if (!(await shown()).open) throw new Error('a click does not open it');
+});
+
 // The speaker: every oscillator the page starts is recorded, before the
 // page's own script runs.
 test('each error box starts one oscillator of the BIOS bell, and a key typed while it sounds is kept', async ({ context, url }) => {
@@ -645,6 +745,28 @@ test('each error box starts one oscillator of the BIOS bell, and a key typed whi
   for (const tone of tones)
     if (tone.type !== 'square' || tone.hertz !== 896 || Math.abs(tone.seconds - 31 / 64) > 0.002)
       throw new Error('a tone was ' + JSON.stringify(tone) + ', not the square 896 Hz of 31/64 s');
+});
+
+// A key whose text is é (the key of 2 on a French keyboard) types code page
+// 437's é in the name entry; the bank saves as café.dat, in UTF-8, and the
+// folder's list shows that name.
+test('é typed in the name entry saves café.dat, listed so', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  const s = new Session()
+    .tap('space').look('the empty editor')
+    .with('alt', 's', 'the name entry')
+    .tap('c', 'a', 'f').look('caf typed');
+  await play(page, s, {});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'Digit2', key: '\u00e9', text: '\u00e9' });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'Digit2', key: '\u00e9' });
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('KeyY');
+  await page.waitForFunction(() => FS.readdir('/sprites').includes('caf\u00e9.dat'), { timeout: LOOK_TIMEOUT });
+  await page.waitForFunction(() => document.getElementById('files').textContent.includes('caf\u00e9.dat'),
+    { timeout: LOOK_TIMEOUT });
+  const names = await page.evaluate(() => FS.readdir('/sprites').filter(n => n.endsWith('.dat')));
+  if (names.join() !== 'caf\u00e9.dat') throw new Error('the folder holds ' + names.join(', '));
 });
 
 // --- Running them. ---
