@@ -24,7 +24,8 @@ prefix="$work/install/usr"
 for f in bin/sprite16 share/man/man1/sprite16.1.gz share/applications/sprite16.desktop \
   share/icons/hicolor/16x16/apps/sprite16.png share/icons/hicolor/32x32/apps/sprite16.png \
   share/icons/hicolor/48x48/apps/sprite16.png share/icons/hicolor/256x256/apps/sprite16.png \
-  share/doc/sprite16/guide.md share/doc/sprite16/copyright share/doc/sprite16/changelog.gz \
+  share/doc/sprite16/guide.md share/doc/sprite16/characters.png share/doc/sprite16/copyright \
+  share/doc/sprite16/changelog.gz \
   share/doc/sprite16/examples.dat share/doc/sprite16/icon.dat; do
   [ -f "$prefix/$f" ] || fail "cmake --install laid out no $f"
 done

@@ -373,6 +373,19 @@ TEST_F(BankTools, InfoTellsTheSpritesThePartialOneTheEmptyOnesAndTheColours) {
             "]\n");
 }
 
+// The report is UTF-8 whatever the name's bytes: a UTF-8 name as it is, a
+// byte that is no UTF-8 as the replacement character.
+TEST_F(BankTools, InfoShowsNamesInUtf8) {
+  dir_.WriteFile("caf\xC3\xA9.dat", std::string(256, '\x07'));
+  dir_.WriteFile("caf\xE9.dat", std::string(256, '\x07'));
+  Outcome json = Run({"info", "--json", "caf\xC3\xA9.dat", "caf\xE9.dat"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_NE(json.out.find("{\"file\": \"caf\xC3\xA9.dat\", "), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("{\"file\": \"caf\xEF\xBF\xBD.dat\", "), std::string::npos) << json.out;
+  Outcome text = Run({"info", "caf\xE9.dat"});
+  EXPECT_EQ(text.out.rfind("caf\xEF\xBF\xBD.dat: 256 bytes", 0), 0u) << text.out;
+}
+
 TEST_F(BankTools, PaletteWritesEachFormFromTheEditorsPaletteOrAFile) {
   const std::string vga(reinterpret_cast<const char*>(Vga()), 768);
   // Without a file the standard palette; with mervos.pal in the directory, that.
@@ -446,12 +459,18 @@ TEST_F(BankTools, TheToolsLoadNoWindowLibrary) {
   setenv("LD_DEBUG", "files", 1);
   Outcome info = Run({"info", "b.dat"});
   Outcome exported = Run({"export", "b.dat", "-o", "b.png"});
+  Outcome imported = Run({"import", "b.png", "-o", "back.dat"});
   unsetenv("LD_DEBUG");
   ASSERT_EQ(info.exitCode, 0);
   ASSERT_EQ(exported.exitCode, 0);
-  for (const Outcome* o : {&info, &exported}) {
+  ASSERT_EQ(imported.exitCode, 0);
+  for (const Outcome* o : {&info, &exported, &imported}) {
     EXPECT_NE(o->err.find("libc.so"), std::string::npos) << "no trace of the loader";
     EXPECT_EQ(o->err.find("SDL"), std::string::npos) << "SDL was loaded";
+#ifdef SPRITE16_EMBEDS_PNG
+    EXPECT_EQ(o->err.find("libpng"), std::string::npos) << "libpng is linked in, yet its shared library was loaded";
+    EXPECT_EQ(o->err.find("libz."), std::string::npos) << "zlib is linked in, yet its shared library was loaded";
+#endif
   }
 }
 

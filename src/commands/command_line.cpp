@@ -7,8 +7,8 @@ namespace commands {
 namespace {
 
 constexpr const char* kPaletteHelp =
-    "Palette: a raw 768-byte file of 6-bit components (like mervos.pal), a GIMP .gpl or a JASC-PAL file "
-    "(default: mervos.pal in the current directory, else the standard VGA palette)";
+    "Palette: a raw 768-byte file of 6-bit components (like mervos.pal), a GIMP .gpl or a JASC-PAL file of 1 to 256 "
+    "colours (default: mervos.pal in the current directory, else the standard VGA palette)";
 
 }  // namespace
 

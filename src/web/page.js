@@ -391,6 +391,19 @@
     if (performance.now() - panelKeyAt < 1000) event.preventDefault();
   });
 
+  // The key table is folded at the visits after the one in which the
+  // visitor first used the editor.
+  const USED = 'sprite16.used';
+  const keyTable = document.getElementById('keys');
+  let used = false;
+  try { used = localStorage.getItem(USED) !== null; } catch (e) { /* no site data */ }
+  if (used) keyTable.open = false;
+  function noteUse() {
+    if (used) return;
+    used = true;
+    try { localStorage.setItem(USED, '1'); } catch (e) { /* the table stays open */ }
+  }
+
   document.addEventListener('keydown', event => {
     startAudio();
     if (event.code === TO_PANEL) panelKeyAt = performance.now();
@@ -409,6 +422,7 @@
     if (!running) return;
     const isPcKey = Module._page_key_down(passCode(event.code), typedCharacter(event.key), event.repeat ? 1 : 0);
     if (isPcKey && !BROWSER_KEEPS.has(event.code)) event.preventDefault();
+    if (isPcKey) noteUse();
     wake();
   });
   document.addEventListener('keyup', event => {

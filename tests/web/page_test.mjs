@@ -4,7 +4,7 @@
 // pixel with the shot the script runner takes after the same keys; files go
 // in through the page's picker and drop, and come out through its download.
 //
-//   node page_test.mjs PAGE_DIR SPRITE16_BINARY
+//   node page_test.mjs PAGE_DIR SPRITE16_BINARY KEYS_TSV
 //
 // Exit code 0 when every case passes, 1 when one fails, 77 (skipped) when no
 // Chromium is found (CHROMIUM names one; otherwise `chromium` on PATH).
@@ -16,9 +16,9 @@ import { join, extname, delimiter, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { readIndexedPng } from './png.mjs';
 
-const [pageDir, sprite16] = process.argv.slice(2).map(p => resolve(p));
-if (process.argv.length < 4) {
-  console.error('usage: node page_test.mjs PAGE_DIR SPRITE16_BINARY');
+const [pageDir, sprite16, keysTsv] = process.argv.slice(2).map(p => resolve(p));
+if (process.argv.length < 5) {
+  console.error('usage: node page_test.mjs PAGE_DIR SPRITE16_BINARY KEYS_TSV');
   process.exit(2);
 }
 const WIDTH = 320, HEIGHT = 200;
@@ -690,6 +690,28 @@ test('the panel is reached without Tab: its buttons add, download and remove fro
   await play(page, new Session().look('the about box, still').tap('space').look('the empty editor'), {});
 });
 
+test('the panel holds the key table, folded at the visits after the editor was used', async ({ context, url }) => {
+  const want = readFileSync(keysTsv, 'utf8').split('\n').filter(l => l && !l.startsWith('#')).map(l => l.replace('\t', ' | '));
+  const page = await openPage(context, url);
+  const shown = () => page.evaluate(() => ({
+    open: document.getElementById('keys').open,
+    rows: [...document.querySelectorAll('#keys tr')].map(tr => tr.cells[0].textContent + ' | ' + tr.cells[1].textContent),
+    begin: document.getElementById('begin').textContent.replace(/\s+/g, ' '),
+  }));
+  let now = await shown();
+  if (now.rows.join('\n') !== want.join('\n')) throw new Error('the page\'s key table is\n' + now.rows.join('\n'));
+  if (!now.open) throw new Error('at the first visit the key table is folded');
+  if (!/Any key closes the box; Alt\+L loads a bank/.test(now.begin)) throw new Error('the panel begins: ' + now.begin);
+  await reloadPage(page);
+  if (!(await shown()).open) throw new Error('folded before the editor was used');
+  await play(page, new Session().tap('space').look('the empty editor'), {});
+  if (!(await shown()).open) throw new Error('folded while the visitor uses the editor');
+  await reloadPage(page);
+  if ((await shown()).open) throw new Error('still open at the next visit');
+  await page.click('#keys summary');
+  if (!(await shown()).open) throw new Error('a click does not open it');
+});
+
 // The speaker: every oscillator the page starts is recorded, before the
 // page's own script runs.
 test('each error box starts one oscillator of the BIOS bell, and a key typed while it sounds is kept', async ({ context, url }) => {
@@ -723,6 +745,28 @@ test('each error box starts one oscillator of the BIOS bell, and a key typed whi
   for (const tone of tones)
     if (tone.type !== 'square' || tone.hertz !== 896 || Math.abs(tone.seconds - 31 / 64) > 0.002)
       throw new Error('a tone was ' + JSON.stringify(tone) + ', not the square 896 Hz of 31/64 s');
+});
+
+// A key whose text is é (the key of 2 on a French keyboard) types code page
+// 437's é in the name entry; the bank saves as café.dat, in UTF-8, and the
+// folder's list shows that name.
+test('é typed in the name entry saves café.dat, listed so', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  const s = new Session()
+    .tap('space').look('the empty editor')
+    .with('alt', 's', 'the name entry')
+    .tap('c', 'a', 'f').look('caf typed');
+  await play(page, s, {});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'Digit2', key: '\u00e9', text: '\u00e9' });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'Digit2', key: '\u00e9' });
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('KeyY');
+  await page.waitForFunction(() => FS.readdir('/sprites').includes('caf\u00e9.dat'), { timeout: LOOK_TIMEOUT });
+  await page.waitForFunction(() => document.getElementById('files').textContent.includes('caf\u00e9.dat'),
+    { timeout: LOOK_TIMEOUT });
+  const names = await page.evaluate(() => FS.readdir('/sprites').filter(n => n.endsWith('.dat')));
+  if (names.join() !== 'caf\u00e9.dat') throw new Error('the folder holds ' + names.join(', '));
 });
 
 // --- Running them. ---

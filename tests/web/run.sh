@@ -22,4 +22,4 @@ if ! cmp -s "$src/tests/web/package-lock.json" "$src/tests/web/node_modules/.ins
   exit 77
 fi
 page=$(JOBS=${JOBS:-4} "$src/scripts/web.sh" --build-only --build-dir "$out/web")
-exec node "$src/tests/web/page_test.mjs" "$page" "$sprite16"
+exec node "$src/tests/web/page_test.mjs" "$page" "$sprite16" "$src/docs/keys.tsv"
