@@ -1,8 +1,11 @@
 // sprite16: a full-screen, keyboard-only editor for 16x16 sprites in 256
 // colours.
 #include <CLI/CLI.hpp>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <new>
 #include <iostream>
@@ -19,6 +22,28 @@
 #include "version.h"
 
 namespace {
+
+// Memory can run out before main, while the libraries' own objects are made
+// (under a small ulimit -v): not even the allocation's exception can be
+// made then, and the C++ run time would end the program with SIGABRT. It
+// ends as any run out of memory does instead.
+[[noreturn]] void OutOfMemoryBeforeMain() {
+  namespace runtime = platform::runtime;
+  char text[runtime::kRuntimeErrorTextSize + 1];
+  runtime::FormatRuntimeErrorText(runtime::kHeapOverflow, text, sizeof text - 1);
+  size_t length = std::strlen(text);
+  text[length++] = '\n';
+  ssize_t written = ::write(STDERR_FILENO, text, length);
+  static_cast<void>(written);
+  ::_exit(runtime::kHeapOverflow);
+}
+
+// Made before every other object of the program, and undone by main.
+struct StartUpTermination {
+  StartUpTermination() : before(std::set_terminate(OutOfMemoryBeforeMain)) {}
+  std::terminate_handler before;
+};
+__attribute__((init_priority(101))) StartUpTermination startUpTermination;
 
 int RunScript(const std::string& path, const app::RunOptions& run) {
   script::Script script;
@@ -112,6 +137,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::set_terminate(startUpTermination.before);
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {

@@ -24,7 +24,7 @@ void OnSignal(int sig) {
 
 void EndProgram(int code) { throw ProgramEnd{code, {}}; }
 
-std::string RuntimeErrorText(int code) {
+void FormatRuntimeErrorText(int code, char* text, size_t size) {
   const char* what = "run-time error";
   switch (code) {
     case kDiskReadError: what = "disk read error"; break;
@@ -32,7 +32,13 @@ std::string RuntimeErrorText(int code) {
     case kHeapOverflow: what = "heap overflow"; break;
     default: break;
   }
-  return "Runtime error " + std::to_string(code) + ": " + what;
+  std::snprintf(text, size, "Runtime error %d: %s", code, what);
+}
+
+std::string RuntimeErrorText(int code) {
+  char text[kRuntimeErrorTextSize];
+  FormatRuntimeErrorText(code, text, sizeof text);
+  return text;
 }
 
 void RuntimeError(int code) { throw ProgramEnd{code, RuntimeErrorText(code)}; }

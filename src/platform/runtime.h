@@ -7,6 +7,7 @@
 // Finish, which runs the exit handler once and prints the report.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct ProgramEnd {
 // Ends with a run-time error: the report "Runtime error N: <what>".
 [[noreturn]] void RuntimeError(int code);
 std::string RuntimeErrorText(int code);
+// The same into `text`, without allocating: for a moment when the memory
+// has run out.
+inline constexpr size_t kRuntimeErrorTextSize = 64;
+void FormatRuntimeErrorText(int code, char* text, size_t size);
 
 using ExitHandler = void (*)();
 void SetExitHandler(ExitHandler handler);
