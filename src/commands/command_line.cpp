@@ -15,8 +15,8 @@ constexpr const char* kPaletteHelp =
 std::string ToolCommands::Usage() {
   return "Commands (sprite16 help COMMAND describes each):\n"
          "  sprite16 [OPTIONS] [BANK.dat]     the editor; with BANK, it starts with that bank loaded\n"
-         "  sprite16 export BANK.dat... -o OUT.png|DIR [--columns N] [--sprite N] [--scale N] [--palette FILE] "
-         "[--transparent INDEX]\n"
+         "  sprite16 export BANK.dat... -o OUT.png|DIR/ [--columns N] [--sprite N] [--scale N] [--palette FILE] "
+         "[--transparent INDEX] [--force]\n"
          "  sprite16 import IN.png -o BANK.dat [--palette FILE] [--nearest] [--transparent INDEX] [--force]\n"
          "  sprite16 info BANK.dat... [--json]\n"
          "  sprite16 palette [FILE] -o OUT.gpl|OUT.pal|OUT.png [--format gpl|jasc|raw|png]\n"
@@ -27,27 +27,30 @@ std::string ToolCommands::Usage() {
 ToolCommands::ToolCommands(CLI::App& cli) : cli_(cli) {
   export_ = cli.add_subcommand("export", "Write banks as 8-bit indexed PNG sheets whose pixels are the colour indices");
   export_->add_option("BANK.dat", exportOptions_.banks, "The banks (sprites 0..lastSlot, as the editor loads them)")
-      ->required()
-      ->check(CLI::ExistingFile);
-  export_->add_option("-o", exportOptions_.output, "The PNG to write; or a directory, for one PNG a bank named after it (DIR/BANK.png)")
+      ->required();
+  export_->add_option("-o", exportOptions_.output,
+                      "The PNG to write; or a directory, for one PNG a bank named after it (DIR/BANK.png); "
+                      "DIR/ is made when it is missing")
       ->required();
   export_->add_option("--columns", exportOptions_.columns, "Sprites across the sheet (default 16)")
       ->check(CLI::Range(1, 254));
   export_->add_option("--sprite", exportOptions_.sprite, "Write only sprite N, 16x16")->check(CLI::Range(0, 253));
   export_->add_option("--scale", exportOptions_.scale, "Enlarge by N whole pixels (default 1)")
       ->check(CLI::Range(1, 16));
-  export_->add_option("--palette", exportOptions_.palette, kPaletteHelp)->check(CLI::ExistingFile);
+  export_->add_option("--palette", exportOptions_.palette, kPaletteHelp);
   export_->add_option("--transparent", exportOptions_.transparent, "Make colour INDEX see-through (a tRNS chunk)")
       ->check(CLI::Range(0, 255));
+  export_->add_flag("--force", exportOptions_.force, "Replace a PNG that exists");
   export_->footer(
-      "The sheet records its sprite count, columns and scale in a text chunk, so that import gives back exactly the bank.");
+      "The sheet records its sprite count, columns and scale in a text chunk, so that import gives back exactly the bank. "
+      "Nothing is written until every sheet is made. A file that exists is replaced only with --force, and never a "
+      "file that the export reads (a bank or the palette, by any name or link of it).");
 
   import_ = cli.add_subcommand("import", "Make a bank of a PNG sheet of 16x16 sprites");
   import_->add_option("IN.png", importOptions_.input, "The PNG: width and height whole multiples of 16, at most 254 cells")
-      ->required()
-      ->check(CLI::ExistingFile);
+      ->required();
   import_->add_option("-o", importOptions_.output, "The bank to write")->required();
-  import_->add_option("--palette", importOptions_.palette, kPaletteHelp)->check(CLI::ExistingFile);
+  import_->add_option("--palette", importOptions_.palette, kPaletteHelp);
   import_->add_flag("--nearest", importOptions_.nearest,
                     "Take a colour not in the palette to the nearest entry (else it is an error)");
   import_->add_option("--transparent", importOptions_.transparent,
@@ -60,12 +63,17 @@ ToolCommands::ToolCommands(CLI::App& cli) : cli_(cli) {
       "The bank is written only when the whole picture was read and checked.");
 
   info_ = cli.add_subcommand("info", "Tell what banks hold: size, sprites, trailing partial sprite, empty sprites, colours");
-  info_->add_option("BANK.dat", infoOptions_.banks, "The banks")->required()->check(CLI::ExistingFile);
+  info_->add_option("BANK.dat", infoOptions_.banks, "The banks (regular files)")->required();
   info_->add_flag("--json", infoOptions_.json, "One JSON array of objects, for scripts");
+  info_->footer(
+      "A bank that cannot be read is named on standard error and the others are still reported (exit code 1). "
+      "In the text, a name's backslashes are doubled and its control characters and bytes that are not UTF-8 are "
+      "shown as \\xNN. In the JSON, \"file\" is the name with U+FFFD for each byte that is not UTF-8, and such a "
+      "name is also given exactly in \"file_base64\" (RFC 4648 base64 of its bytes).");
 
   palette_ = cli.add_subcommand(
       "palette", "Write the palette as a GIMP palette, a JASC-PAL file, a raw 768-byte file or a 16x16-swatch PNG");
-  palette_->add_option("FILE", paletteOptions_.input, kPaletteHelp)->check(CLI::ExistingFile);
+  palette_->add_option("FILE", paletteOptions_.input, kPaletteHelp);
   palette_->add_option("-o", paletteOptions_.output, "The file to write")->required();
   palette_->add_option("--format", paletteOptions_.format,
                        "gpl, jasc, raw (the editor's mervos.pal) or png (default: by the name: .gpl, .pal JASC, .png)")
