@@ -17,13 +17,11 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 
-"$root/scripts/install-deps.sh" test
+"$root/scripts/install-deps.sh" --check run fuzz
 build="$root/build-fuzz"
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSPRITE16_FUZZ=ON -DSPRITE16_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target \
-  fuzz_palette_file fuzz_font_file fuzz_script_parser fuzz_sprite_file fuzz_editor \
-  fuzz_png_import fuzz_palette_readers >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzz_targets >/dev/null
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/sprite16-fuzz-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -34,17 +32,8 @@ mkdir -p "$build/logs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-# The largest input of each target: the sprite file reaches past the
-# bank's 65,024 bytes, the font file past its 9,216; the import's input
-# holds a whole bank of 254 sprites, the palette readers' a text palette.
-declare -A max_len=(
-  [fuzz_palette_file]=2048 [fuzz_font_file]=12000 [fuzz_script_parser]=4096
-  [fuzz_sprite_file]=70000 [fuzz_editor]=4096 [fuzz_png_import]=66000 [fuzz_palette_readers]=8192
-)
-
 failed=()
-for target in fuzz_palette_file fuzz_font_file fuzz_script_parser fuzz_sprite_file fuzz_editor \
-  fuzz_png_import fuzz_palette_readers; do
+while read -r target max_len; do
   corpus="$work/$target"
   findings="$build/findings/$target"
   log="$build/logs/$target.log"
@@ -52,7 +41,7 @@ for target in fuzz_palette_file fuzz_font_file fuzz_script_parser fuzz_sprite_fi
   cp "$root/fuzz/corpus/$target/"* "$corpus/"
   status=0
   "$build/fuzz/$target" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -max_len="${max_len[$target]}" -print_final_stats=1 -artifact_prefix="$findings/" >"$log" 2>&1 || status=$?
+    -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$findings/" </dev/null >"$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   if [ "$status" -eq 0 ]; then
     printf '%-20s %10s executions in %ss, no finding\n' "$target" "${runs:-?}" "$seconds"
@@ -62,7 +51,7 @@ for target in fuzz_palette_file fuzz_font_file fuzz_script_parser fuzz_sprite_fi
     grep -E "sprite16 fuzz finding|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:|SUMMARY:|Test unit written" \
       "$log" | head -n 20 | sed 's/^/    /'
   fi
-done
+done < <(grep '^fuzz_' "$root/fuzz/targets.txt")
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzzing found crashes in: ${failed[*]}" >&2

@@ -1,64 +1,115 @@
 #!/usr/bin/env bash
-# Installs what sprite16 needs from Debian's packages, in tiers:
+# Sets up what sprite16 needs, in tiers:
 #
 #   scripts/install-deps.sh run    building and running the editor
 #   scripts/install-deps.sh web    that, and building its web page (scripts/web.sh)
-#   scripts/install-deps.sh test   those, and the tests, benchmarks, fuzzers and package checks
+#   scripts/install-deps.sh test   those, and the tests, benchmarks, fuzzers and package checks;
+#                                  also the page test's npm packages (npm ci in tests/web/)
+#   scripts/install-deps.sh --check GROUP...   only name what is missing of those groups
 #
-# As root it runs apt-get for the packages that are missing; otherwise it
-# prints the one line to run and fails. Where there is no dpkg-query (not
-# Debian) it does nothing: the build then says which library CMake cannot find.
+# As root it runs apt-get for the Debian packages that are missing. As
+# another user it names them with the line to run, and fails only when the
+# build itself cannot go on: without the rest the tests that need them are
+# skipped, each saying why. Where there is no dpkg-query (not Debian) it
+# checks no package: the build then says which library CMake cannot find.
 set -euo pipefail
+tests_web="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
 
-# One list a tier; a tier gets its own packages and those of the tiers before it.
-tiers=(run web test)
-run_packages=(
-  build-essential cmake pkg-config
-  libsdl2-dev libpng-dev libcli11-dev
-)
-web_packages=(emscripten)
-test_packages=(
-  googletest libgtest-dev libbenchmark-dev
-  clang libclang-rt-dev
-  xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev libxtst-dev
-  lintian mandoc desktop-file-utils
-  chromium  # the page's tests, in headless Chromium
-)
+# The groups, each one list. A tier needs some groups (without them its
+# build fails) and wants others (without them some tests are skipped).
+run_group=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcli11-dev)
+web_group=(emscripten)
+test_group=(googletest libgtest-dev libbenchmark-dev)
+window_group=(xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev libxtst-dev strace)
+fuzz_group=(clang libclang-rt-dev)
+package_group=(lintian mandoc desktop-file-utils)
+# Pictures made by other programs, for the import's tests.
+pictures_group=(imagemagick python3-pil)
+page_group=(emscripten chromium)
 # Node.js and npm may come from elsewhere than Debian (Emscripten runs on a
 # Node.js, the page's tests install their packages with npm): asked for
 # only when there is none.
-command -v node >/dev/null || web_packages+=(nodejs)
-command -v npm >/dev/null || test_packages+=(npm)
+command -v node >/dev/null || { web_group+=(nodejs); page_group+=(nodejs); }
+command -v npm >/dev/null || page_group+=(npm)
+groups=(run web test window fuzz package pictures page)
 
-tier=${1:-test}
-packages=()
-found=0
-for t in "${tiers[@]}"; do
-  declare -n list="${t}_packages"
-  packages+=("${list[@]}")
-  unset -n list
-  if [ "$t" = "$tier" ]; then found=1; break; fi
-done
-if [ "$found" -eq 0 ]; then
-  echo "usage: scripts/install-deps.sh [${tiers[*]}]" >&2
+usage() {
+  echo "usage: scripts/install-deps.sh run | web | test" >&2
+  echo "       scripts/install-deps.sh --check GROUP...   (groups: ${groups[*]})" >&2
   exit 2
+}
+
+# Prints the packages of the named groups that are not installed.
+missing_of() {
+  command -v dpkg-query >/dev/null 2>&1 || return 0
+  local group p
+  for group in "$@"; do
+    declare -n list="${group}_group"
+    for p in "${list[@]}"; do
+      dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
+    done
+    unset -n list
+  done | sort -u
+}
+
+install_line() {
+  local line="apt-get install --no-install-recommends $*"
+  if [ "$(id -u)" -eq 0 ]; then echo "  $line"
+  elif command -v sudo >/dev/null; then echo "  sudo $line"
+  else echo "  su -c '$line'"
+  fi
+}
+
+# The page test's packages (puppeteer-core, pinned in package-lock.json),
+# fetched from the npm registry into tests/web/node_modules; again only when
+# the lock file changed.
+install_page_packages() {
+  command -v npm >/dev/null || return 0
+  cmp -s "$tests_web/package-lock.json" "$tests_web/node_modules/.installed-lock" && return 0
+  echo "Installing the page test's npm packages in tests/web/node_modules"
+  if ! (cd "$tests_web" && npm ci --no-audit --no-fund --no-update-notifier --loglevel=error); then
+    echo "install-deps: npm ci in tests/web/ failed (no way to the npm registry?);" \
+      "without its packages the page test is skipped" >&2
+    return 1
+  fi
+  cp "$tests_web/package-lock.json" "$tests_web/node_modules/.installed-lock"
+}
+
+if [ "${1:-}" = --check ]; then
+  shift
+  [ $# -gt 0 ] || usage
+  for group in "$@"; do [[ " ${groups[*]} " == *" $group "* ]] || usage; done
+  mapfile -t missing < <(missing_of "$@")
+  [ ${#missing[@]} -eq 0 ] && exit 0
+  echo "${0##*/}: missing ${missing[*]}; install them with:" >&2
+  install_line "${missing[@]}" >&2
+  exit 1
 fi
 
-command -v dpkg-query >/dev/null 2>&1 || exit 0
+case "${1:-test}" in
+  run) needed=(run) wanted=() ;;
+  web) needed=(run web) wanted=() ;;
+  test) needed=(run test) wanted=(web window fuzz package pictures page) ;;
+  *) usage ;;
+esac
+mapfile -t missing_needed < <(missing_of "${needed[@]}")
+mapfile -t missing < <(missing_of "${needed[@]}" "${wanted[@]}")
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-if [ "$(id -u)" -eq 0 ]; then
+if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-else
+elif [ ${#missing_needed[@]} -gt 0 ]; then
   echo "sprite16 needs some packages. Install them with:" >&2
-  echo "  sudo apt-get install ${missing[*]}" >&2
+  install_line "${missing[@]}" >&2
   exit 1
+elif [ ${#missing[@]} -gt 0 ]; then
+  echo "Not installed: ${missing[*]}; the tests that need them will be skipped. To run them too:" >&2
+  install_line "${missing[@]}" >&2
+fi
+
+if [ "${1:-test}" = test ]; then
+  # As root the set-up must be whole; another user may go on without the page test.
+  install_page_packages || [ "$(id -u)" -ne 0 ]
 fi

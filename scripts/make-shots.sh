@@ -9,6 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath -m "${1:-$root/build}")
 if [ $# -eq 0 ]; then
+  "$root/scripts/install-deps.sh" --check run
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPRITE16_TESTS=OFF --log-level=WARNING >/dev/null
   cmake --build "$build" -j"$(nproc)" --target sprite16 bank_files >/dev/null
 fi

@@ -3,11 +3,11 @@
 # file is laid out, lints the man page and the desktop entry, makes the
 # Debian package, checks it with lintian, unpacks it into a scratch
 # directory and runs the unpacked binary headless on a short script.
-# Needs the test tier of scripts/install-deps.sh.
+# Needs what `scripts/install-deps.sh --check run package` checks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-package"
-"$root/scripts/install-deps.sh" test
+"$root/scripts/install-deps.sh" --check run package
 # The package uses the system's libpng and zlib, as Debian requires.
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DSPRITE16_TESTS=OFF -DCMAKE_INSTALL_PREFIX=/usr \
   -DSPRITE16_EMBED_PNG=OFF --log-level=WARNING
@@ -24,7 +24,8 @@ prefix="$work/install/usr"
 for f in bin/sprite16 share/man/man1/sprite16.1.gz share/applications/sprite16.desktop \
   share/icons/hicolor/16x16/apps/sprite16.png share/icons/hicolor/32x32/apps/sprite16.png \
   share/icons/hicolor/48x48/apps/sprite16.png share/icons/hicolor/256x256/apps/sprite16.png \
-  share/doc/sprite16/guide.md share/doc/sprite16/copyright share/doc/sprite16/changelog.gz \
+  share/doc/sprite16/guide.md share/doc/sprite16/characters.png share/doc/sprite16/copyright \
+  share/doc/sprite16/changelog.gz \
   share/doc/sprite16/examples.dat share/doc/sprite16/icon.dat; do
   [ -f "$prefix/$f" ] || fail "cmake --install laid out no $f"
 done

@@ -1,10 +1,11 @@
 // sprite16: a full-screen, keyboard-only editor for 16x16 sprites in 256
 // colours.
 #include <CLI/CLI.hpp>
+
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <new>
@@ -23,27 +24,25 @@
 
 namespace {
 
-// Memory can run out before main, while the libraries' own objects are made
-// (under a small ulimit -v): not even the allocation's exception can be
-// made then, and the C++ run time would end the program with SIGABRT. It
-// ends as any run out of memory does instead.
+// Memory can run out before main, in the libraries' static constructors
+// (CLI11's validators allocate), where no bad_alloc can be caught and the
+// run time cannot even make one: std::terminate is all that is left. Until
+// main starts, that ends with the run time's report of the exhausted heap,
+// as memory running out anywhere else does, rather than an abort.
 [[noreturn]] void OutOfMemoryBeforeMain() {
   namespace runtime = platform::runtime;
-  char text[runtime::kRuntimeErrorTextSize + 1];
-  runtime::FormatRuntimeErrorText(runtime::kHeapOverflow, text, sizeof text - 1);
-  size_t length = std::strlen(text);
-  text[length++] = '\n';
-  ssize_t written = ::write(STDERR_FILENO, text, length);
-  static_cast<void>(written);
-  ::_exit(runtime::kHeapOverflow);
+  char report[64];
+  size_t length = runtime::FormatRuntimeErrorText(runtime::kHeapOverflow, report, sizeof report - 1);
+  report[length++] = '\n';
+  if (::write(STDERR_FILENO, report, length) < 0) {
+    // Nowhere to say it: the exit code still does.
+  }
+  std::_Exit(runtime::kHeapOverflow);
 }
-
-// Made before every other object of the program, and undone by main.
-struct StartUpTermination {
-  StartUpTermination() : before(std::set_terminate(OutOfMemoryBeforeMain)) {}
-  std::terminate_handler before;
+struct BeforeMain {
+  BeforeMain() { std::set_terminate(OutOfMemoryBeforeMain); }
 };
-__attribute__((init_priority(101))) StartUpTermination startUpTermination;
+__attribute__((init_priority(101))) BeforeMain beforeMain;
 
 int RunScript(const std::string& path, const app::RunOptions& run) {
   script::Script script;
@@ -137,7 +136,7 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::set_terminate(startUpTermination.before);
+  std::set_terminate(nullptr);  // from here on a terminate is a fault, and aborts
   try {
     return Main(argc, argv);
   } catch (const std::bad_alloc&) {

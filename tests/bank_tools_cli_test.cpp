@@ -145,9 +145,9 @@ TEST_F(BankTools, OneSpriteScaledAndSeveralBanksIntoADirectory) {
   EXPECT_EQ(ReadPngFacts(dir_.path() + "/out/items.png").width, 256u);
 }
 
-TEST_F(BankTools, AnIndexedPngOfAnotherProgramGivesItsIndicesAsTheyAre) {
+TEST_F(BankTools, AnIndexedPngOfColoursOfNoEntryIsRefusedOrTakenAsItIsWithKeepIndices) {
   // Two sprites side by side, 4-bit, with a palette of its own of 16
-  // colours that the import does not remap.
+  // colours that the standard palette does not hold.
   PngRecipe recipe;
   recipe.width = 32;
   recipe.bitDepth = 4;
@@ -161,7 +161,9 @@ TEST_F(BankTools, AnIndexedPngOfAnotherProgramGivesItsIndicesAsTheyAre) {
       expected[(x / 16) * 256 + y * 16 + x % 16 + 1] = static_cast<char>(right);
     }
   dir_.WriteFile("other.png", MakePng(recipe));
-  ExpectDone({"import", "other.png", "-o", "other.dat"});
+  ExpectRefused({"import", "other.png", "-o", "other.dat"}, "pixel (0, 0) is #00ff09 (entry 0 of the PNG's palette)");
+  ExpectRefused({"import", "other.png", "-o", "other.dat"}, "--keep-indices");
+  ExpectDone({"import", "other.png", "-o", "other.dat", "--keep-indices"});
   EXPECT_TRUE(dir_.ReadFile("other.dat") == expected);
 }
 
@@ -220,7 +222,7 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
   ASSERT_EQ(Run({"export", "b.dat", "-o", "good.png"}).exitCode, 0);
   const std::string good = dir_.ReadFile("good.png");
   PngRecipe indexed;
-  indexed.palette.assign(3 * 256, 0);
+  for (int i = 0; i < 768; ++i) indexed.palette.push_back(Expand6To8(Vga()[i]));
   indexed.pixels.assign(256, 1);
   // The PNG of `indexed` with one change.
   auto variant = [&](auto change) {
@@ -236,8 +238,8 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
     s.pixels[40] = 3;  // in cell 2
     s.texts = {{"sprite16", "sprites=2 columns=16 scale=1"}};
   });
-  std::string palette255 = "GIMP Palette\n";
-  for (int i = 0; i < 255; ++i) palette255 += "0 0 0\n";
+  std::string palette257 = "GIMP Palette\n";
+  for (int i = 0; i < 257; ++i) palette257 += "0 0 0\n";
   struct Case {
     const char* name;
     std::string file;
@@ -246,14 +248,6 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
   };
   const Case cases[] = {
       {"huge.png", WithHeaderSize(MakePng(indexed), 100000, 100000), "100000x100000", {}},
-      {"deep.png", variant([](PngRecipe& s) {
-         s.colourType = 0;
-         s.bitDepth = 16;
-         s.palette.clear();
-         s.pixels.assign(512, 0);
-       }),
-       "16-bit", {}},
-      {"laced.png", variant([](PngRecipe& s) { s.interlaced = true; }), "interlaced", {}},
       {"odd.png", variant([](PngRecipe& s) {
          s.width = 20;
          s.pixels.assign(20 * 16, 0);
@@ -262,8 +256,15 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
       {"wide.png", variant([](PngRecipe& s) {
          s.width = 16 * 255;
          s.pixels.assign(16 * 255 * 16, 0);
+         s.pixels[16 * 254 + 3] = 1;  // (4067, 0), in cell 254
        }),
-       "at most 254", {}},
+       "pixel (4067, 0) is drawn in cell 254, past the sheet's 254 sprites; a bank holds at most 254", {}},
+      {"few.png", good, "--sprites 40 asks for more than the picture's 32 cells", {"--sprites", "40"}},
+      {"trueindex.png", variant([](PngRecipe& s) {
+         s.colourType = 0;
+         s.palette.clear();
+       }),
+       "--keep-indices takes an indexed PNG's indices", {"--keep-indices"}},
       {"lie.png", lyingNote, "cell 2, past the sheet's 2 sprites", {}},
       {"misfit.png", variant([](PngRecipe& s) { s.texts = {{"sprite16", "sprites=40 columns=16 scale=1"}}; }),
        "does not fit", {}},
@@ -275,9 +276,9 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
       {"corrupt.png", corrupt, "damaged or incomplete", {}},
       {"text.png", "hello", "not a PNG", {}},
       {"empty.png", "", "not a PNG", {}},
-      {"pal.png", good, "holds 255 colours", {"--palette", "p255.gpl"}},
+      {"pal.png", good, "line 258: more than 256 colours", {"--palette", "p257.gpl"}},
   };
-  dir_.WriteFile("p255.gpl", palette255);
+  dir_.WriteFile("p257.gpl", palette257);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dir_.WriteFile(c.name, c.file);
@@ -295,7 +296,7 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
   ExpectRefused({"export", "b.dat", "-o", "no/such/dir/x.png"}, "cannot write no/such/dir/x.png");
   ExpectRefused({"export", "b.dat", "-o", "x.png", "--sprite", "20"}, "no sprite 20");
   ExpectRefused({"export", "b.dat", "b.dat", "-o", "x.png"}, "not a directory", 2);
-  ExpectRefused({"palette", "p255.gpl", "-o", "x.pal"}, "holds 255 colours");
+  ExpectRefused({"palette", "p257.gpl", "-o", "x.pal"}, "more than 256 colours");
 }
 
 TEST_F(BankTools, BadUseExitsWith2AndOneClearLine) {
@@ -371,6 +372,19 @@ TEST_F(BankTools, InfoTellsTheSpritesThePartialOneTheEmptyOnesAndTheColours) {
             "]\n");
 }
 
+// The report is UTF-8 whatever the name's bytes: a UTF-8 name as it is, a
+// byte that is no UTF-8 as the replacement character.
+TEST_F(BankTools, InfoShowsNamesInUtf8) {
+  dir_.WriteFile("caf\xC3\xA9.dat", std::string(256, '\x07'));
+  dir_.WriteFile("caf\xE9.dat", std::string(256, '\x07'));
+  Outcome json = Run({"info", "--json", "caf\xC3\xA9.dat", "caf\xE9.dat"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_NE(json.out.find("{\"file\": \"caf\xC3\xA9.dat\", "), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("{\"file\": \"caf\xEF\xBF\xBD.dat\", "), std::string::npos) << json.out;
+  Outcome text = Run({"info", "caf\xE9.dat"});
+  EXPECT_EQ(text.out.rfind("caf\xEF\xBF\xBD.dat: 256 bytes", 0), 0u) << text.out;
+}
+
 TEST_F(BankTools, PaletteWritesEachFormFromTheEditorsPaletteOrAFile) {
   const std::string vga(reinterpret_cast<const char*>(Vga()), 768);
   // Without a file the standard palette; with mervos.pal in the directory, that.
@@ -424,7 +438,7 @@ TEST_F(BankTools, PaletteWritesEachFormFromTheEditorsPaletteOrAFile) {
   for (const char* command : {"export", "import"}) {
     SCOPED_TRACE(command);
     std::vector<std::string> args = command == std::string("export") ? std::vector<std::string>{"export", "b.dat", "-o", "r.png"}
-                                                                     : std::vector<std::string>{"import", "b.png", "-o", "r.dat"};
+                                                                     : std::vector<std::string>{"import", "b.png", "-o", "r.dat", "--keep-indices"};
     args.insert(args.end(), {"--palette", "near.gpl"});
     std::filesystem::remove(dir_.path() + "/r.dat");
     std::filesystem::remove(dir_.path() + "/r.png");
@@ -446,12 +460,18 @@ TEST_F(BankTools, TheToolsLoadNoWindowLibrary) {
   setenv("LD_DEBUG", "files", 1);
   Outcome info = Run({"info", "b.dat"});
   Outcome exported = Run({"export", "b.dat", "-o", "b.png"});
+  Outcome imported = Run({"import", "b.png", "-o", "back.dat"});
   unsetenv("LD_DEBUG");
   ASSERT_EQ(info.exitCode, 0);
   ASSERT_EQ(exported.exitCode, 0);
-  for (const Outcome* o : {&info, &exported}) {
+  ASSERT_EQ(imported.exitCode, 0);
+  for (const Outcome* o : {&info, &exported, &imported}) {
     EXPECT_NE(o->err.find("libc.so"), std::string::npos) << "no trace of the loader";
     EXPECT_EQ(o->err.find("SDL"), std::string::npos) << "SDL was loaded";
+#ifdef SPRITE16_EMBEDS_PNG
+    EXPECT_EQ(o->err.find("libpng"), std::string::npos) << "libpng is linked in, yet its shared library was loaded";
+    EXPECT_EQ(o->err.find("libz."), std::string::npos) << "zlib is linked in, yet its shared library was loaded";
+#endif
   }
 }
 

@@ -25,6 +25,8 @@ namespace {
 using namespace commands;
 using platform::dac::Expand6To8;
 
+SheetGrid GridOf(const SheetLayout& layout) { return SheetGrid{layout.columns, layout.rows(), layout.scale}; }
+
 Palette6 RandomPalette(uint32_t seed) {
   std::mt19937 random(seed);
   Palette6 p;
@@ -93,12 +95,14 @@ TEST(PaletteFiles, BadFilesAreRefusedWithTheirReason) {
     const char* says;
   };
   const Case cases[] = {
-      {"GIMP Palette\n" + colours(255), "holds 255 colours"},
+      {"GIMP Palette\nName: none\n", "holds no colours"},
       {"GIMP Palette\n" + colours(257), "line 258: more than 256"},
       {"GIMP Palette\n1 2\n", "line 2: not a colour"},
       {"GIMP Palette\n1 2 256\n", "line 2: not a colour"},
-      {"JASC-PAL\n0100\n16\n" + colours(16), "line 3: the count must be 256"},
-      {"JASC-PAL\n0100\n256\n" + colours(200), "holds 200 colours"},
+      {"JASC-PAL\n0100\n0\n", "line 3: the count must be 1 to 256"},
+      {"JASC-PAL\n0100\n257\n" + colours(257), "line 3: the count must be 1 to 256"},
+      {"JASC-PAL\n0100\n256\n" + colours(200), "holds 200 colours of the 256 declared"},
+      {"JASC-PAL\n0100\n16\n" + colours(17), "line 20: more colours than the 16 declared"},
       {"JASC-PAL\n0100\n256\n1 2 3 x\n", "line 4: not a colour"},
       {"JASC-PAL\n0200\n256\n", "version"},
       {std::string(767, '\0'), "767 bytes"},
@@ -109,6 +113,30 @@ TEST(PaletteFiles, BadFilesAreRefusedWithTheirReason) {
     std::string error;
     EXPECT_FALSE(ParsePalette(c.text, read, error)) << c.says;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
+  }
+}
+
+TEST(PaletteFiles, AShortTextFormGivesTheFirstEntriesTheRestStayTheStandardPalettes) {
+  const uint8_t* vga = platform::dac::DefaultPalette();
+  // 23 colours, as GIMP's own palettes hold; 131 lies between two steps.
+  std::string gimp = "GIMP Palette\nName: Default\nColumns: 3\n#\n";
+  std::string jasc = "JASC-PAL\r\n0100\r\n23\r\n";
+  for (int i = 0; i < 23; ++i) {
+    const std::string rgb = std::to_string(i * 11) + " 131 " + std::to_string(255 - i);
+    gimp += rgb + "\tColour " + std::to_string(i) + "\n";
+    jasc += rgb + "\r\n";
+  }
+  for (const std::string& text : {gimp, jasc}) {
+    PaletteRead read;
+    std::string error;
+    ASSERT_TRUE(ParsePalette(text, read, error)) << error;
+    EXPECT_EQ(read.given, 23);
+    for (int i = 0; i < 23; ++i) {
+      EXPECT_EQ(read.written[3 * i], i * 11);
+      EXPECT_EQ(read.written[3 * i + 1], 131);
+      EXPECT_EQ(read.entries[3 * i + 1], 32) << "131 to the step of 130";
+    }
+    EXPECT_TRUE(std::equal(read.entries.begin() + 3 * 23, read.entries.end(), vga + 3 * 23));
   }
 }
 
@@ -207,7 +235,7 @@ TEST(SpriteSheet, EachSpritePixelLandsInItsScaledCellAndComesBack) {
       }
     std::vector<uint8_t> back;
     std::string error;
-    ASSERT_TRUE(SpritesOfSheet(sheet, layout, back, error)) << error;
+    ASSERT_TRUE(SpritesOfSheet(sheet, GridOf(layout), layout.sprites, back, error)) << error;
     EXPECT_EQ(back, sprites);
   }
 }
@@ -219,11 +247,11 @@ TEST(SpriteSheet, ABrokenScaledPixelOrArtPastTheLastSpriteIsRefused) {
   std::string error;
   std::vector<uint8_t> broken = sheet;
   broken[1 * layout.width() + 5] ^= 1;  // (5, 1): the lower right of a 2x2 block
-  EXPECT_FALSE(SpritesOfSheet(broken, layout, back, error));
+  EXPECT_FALSE(SpritesOfSheet(broken, GridOf(layout), layout.sprites, back, error));
   EXPECT_NE(error.find("pixel (5, 1)"), std::string::npos) << error;
   broken = sheet;
   broken[40 * layout.width() + 33] = 9;  // in cell 3, which no sprite fills
-  EXPECT_FALSE(SpritesOfSheet(broken, layout, back, error));
+  EXPECT_FALSE(SpritesOfSheet(broken, GridOf(layout), layout.sprites, back, error));
   EXPECT_NE(error.find("cell 3"), std::string::npos) << error;
 }
 
@@ -231,26 +259,28 @@ TEST(SpriteSheet, ThePictureSizeAndTheNoteGiveTheLayout) {
   struct Case {
     uint32_t width, height;
     std::optional<std::string> note;
-    std::optional<SheetLayout> layout;  // none: refused
+    std::optional<PictureLayout> layout;  // none: refused
   };
   const Case cases[] = {
-      {256, 32, "sprites=20 columns=16 scale=1", SheetLayout{20, 16, 1}},
+      {256, 32, "sprites=20 columns=16 scale=1", PictureLayout{{16, 2, 1}, 20}},
       {96, 64, "sprites=3 columns=2 scale=2", std::nullopt},
-      {64, 64, "sprites=3 columns=2 scale=2", SheetLayout{3, 2, 2}},
+      {64, 64, "sprites=3 columns=2 scale=2", PictureLayout{{2, 2, 2}, 3}},
       {256, 16, "sprites=20 columns=16 scale=1", std::nullopt},  // the count does not fit
       {256, 16, "sprites=0 columns=16 scale=1", std::nullopt},
       {256, 16, "sprites=16 columns=16", std::nullopt},
       {256, 16, "sprites=16 columns=16 scale=1 more", std::nullopt},
-      {256, 32, std::nullopt, SheetLayout{32, 16, 1}},
-      {16, 4064, std::nullopt, SheetLayout{254, 1, 1}},
-      {16, 4080, std::nullopt, std::nullopt},  // 255 cells
+      {256, 32, std::nullopt, PictureLayout{{16, 2, 1}, std::nullopt}},
+      {16, 4064, std::nullopt, PictureLayout{{1, 254, 1}, std::nullopt}},
+      {16, 4080, std::nullopt, PictureLayout{{1, 255, 1}, std::nullopt}},  // cells past 254 must be empty
+      {4096, 4096, std::nullopt, PictureLayout{{256, 256, 1}, std::nullopt}},
+      {4096, 4112, std::nullopt, std::nullopt},  // larger than any sheet
       {20, 16, std::nullopt, std::nullopt},
       {0, 16, std::nullopt, std::nullopt},
       {100000, 100000, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.note.value_or("-"));
-    SheetLayout layout;
+    PictureLayout layout;
     std::string error;
     EXPECT_EQ(LayoutOfPicture(c.width, c.height, c.note, layout, error), c.layout.has_value()) << error;
     if (c.layout) {
@@ -259,6 +289,16 @@ TEST(SpriteSheet, ThePictureSizeAndTheNoteGiveTheLayout) {
       EXPECT_FALSE(error.empty());
     }
   }
+}
+
+TEST(SpriteSheet, TheDrawnCellsEndAtTheLastCellNotAllIndexZero) {
+  const SheetGrid grid{4, 3, 1};  // 64 x 48 pixels
+  std::vector<uint8_t> sheet(64 * 48, 0);
+  EXPECT_EQ(DrawnCells(sheet, grid), 1) << "at least one";
+  sheet[20 * 64 + 33] = 1;  // cell 6: row 1, column 2
+  EXPECT_EQ(DrawnCells(sheet, grid), 7);
+  sheet[47 * 64 + 63] = 255;  // the last pixel of cell 11
+  EXPECT_EQ(DrawnCells(sheet, grid), 12);
 }
 
 TEST(PngCodec, AnIndexedSheetReadsBackWithItsIndicesTransparencyAndNote) {
@@ -279,6 +319,28 @@ TEST(PngCodec, AnIndexedSheetReadsBackWithItsIndicesTransparencyAndNote) {
   EXPECT_TRUE(seen.indexed);
   EXPECT_EQ(seen.Text(kSheetNoteKeyword), "sprites=2 columns=2 scale=1");
   EXPECT_EQ(decoded.pixels, pixels);
+}
+
+TEST(PngCodec, SixteenBitSamplesKeepTheirHighByte) {
+  // Grey and RGBA of 16 bits, sample k of value k * 256 + 255: its high
+  // byte is k (rounding it to 8 bits would give k + 1 for most).
+  for (int colourType : {0, 6}) {
+    SCOPED_TRACE(colourType);
+    testing_support::PngRecipe recipe;
+    recipe.colourType = colourType;
+    recipe.bitDepth = 16;
+    const int samples = colourType == 0 ? 1 : 4;
+    for (int k = 0; k < 256; ++k)
+      for (int c = 0; c < samples; ++c) recipe.pixels.insert(recipe.pixels.end(), {static_cast<uint8_t>(k), 255});
+    png::DecodedPng decoded;
+    std::string error;
+    ASSERT_TRUE(png::DecodePng(testing_support::MakePng(recipe), [](const png::PngHeader&, std::string&) { return true; },
+                               decoded, error))
+        << error;
+    ASSERT_EQ(decoded.pixels.size(), 4u * 256);
+    for (int k = 0; k < 256; ++k)
+      for (int c = 0; c < 4; ++c) ASSERT_EQ(decoded.pixels[4 * k + c], c == 3 && colourType == 0 ? 255 : k) << k;
+  }
 }
 
 TEST(PngCodec, TheHeaderIsJudgedBeforeThePixelsAreRead) {

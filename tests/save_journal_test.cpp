@@ -53,11 +53,11 @@ class StateHome {
 
 // Journals the write of kNew over bank.dat (which holds kOld and has a
 // second name, other.dat) as an in-place save does; gives the journal.
-std::string JournalTheSave() {
+std::string JournalTheSave(const std::string& before = kOld, const std::string& after = kNew) {
   dos::Handle file = dos::OpenForWriting("bank.dat");
   EXPECT_NE(file, dos::kNoHandle);
-  std::vector<uint8_t> old(kOld.begin(), kOld.end());
-  std::string journal = dos::BeginJournal("bank.dat", file, old, kNew.data(), static_cast<uint32_t>(kNew.size()));
+  std::vector<uint8_t> old(before.begin(), before.end());
+  std::string journal = dos::BeginJournal("bank.dat", file, old, after.data(), static_cast<uint32_t>(after.size()));
   dos::Close(file);
   return journal;
 }
@@ -106,6 +106,22 @@ INSTANTIATE_TEST_SUITE_P(Moments, CutShortSave,
                                            Cut{"written_and_cut_but_journal_left", 2048, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// A write that lengthens the file, cut off where the new bytes reached.
+TEST(CutShortSave, AGrowingWriteCutAnywhereIsFinished) {
+  ScratchDirectory dir;
+  StateHome state(dir.path());
+  const std::string small = BankPattern(256, 3);
+  dir.WriteFile("bank.dat", small);
+  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  JournalTheSave(small, kOld);
+  dir.WriteFile("other.dat", kOld.substr(0, 4096));  // in place: the one file
+  testing::internal::CaptureStderr();
+  dos::FinishCutShortWritesAtStart();
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(dir.ReadFile("bank.dat"), kOld);
+  EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"bank.dat", "other.dat"}));
+}
+
 TEST(CutShortSave, AFileChangedSinceKeepsItsJournalAndIsNotTouched) {
   ScratchDirectory dir;
   StateHome state(dir.path());
@@ -119,13 +135,12 @@ TEST(CutShortSave, AFileChangedSinceKeepsItsJournalAndIsNotTouched) {
     ::close(fd);
   }
   std::string changed = dir.ReadFile("bank.dat");
-  for (int start = 0; start < 2; ++start) {
-    testing::internal::CaptureStderr();
-    if (start == 0) dos::FinishCutShortWritesOf("bank.dat");
-    else dos::FinishCutShortWritesAtStart();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "sprite16: kept " + journal + ": " + dir.path() + "/bank.dat has changed since its save was cut short\n");
-  }
+  // Named once in a run, by the start or by the load that follows it.
+  testing::internal::CaptureStderr();
+  dos::FinishCutShortWritesAtStart();
+  dos::FinishCutShortWritesOf("bank.dat");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "sprite16: kept " + journal + ": " + dir.path() + "/bank.dat has changed since its save was cut short\n");
   EXPECT_EQ(dir.ReadFile("bank.dat"), changed);
   EXPECT_TRUE(fs::exists(journal));
 }

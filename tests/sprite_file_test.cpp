@@ -15,6 +15,7 @@
 #include "support/file_checks.h"
 #include "support/script_run.h"
 #include "workspace/bank.h"
+#include "workspace/bank_status.h"
 #include "workspace/state.h"
 
 namespace {
@@ -377,7 +378,12 @@ TEST(SaveSpriteFile, TheFrontEndIsToldOfEverySaveOnceTheFileIsWhole) {
   class Host final : public AfterStartHost {
    public:
     using AfterStartHost::AfterStartHost;
-    void AfterFileWritten() override { seen.push_back(DirectoryNames()); }
+    bool AfterFileWritten(const std::string& name) override {
+      seen.push_back(DirectoryNames());
+      named.push_back(name);
+      return true;
+    }
+    std::vector<std::string> named;
     std::vector<std::vector<std::string>> seen;
   };
   ScratchDirectory dir;
@@ -393,5 +399,28 @@ TEST(SaveSpriteFile, TheFrontEndIsToldOfEverySaveOnceTheFileIsWhole) {
   app::RunProgram(host, {});
   ASSERT_EQ(host.seen, std::vector<std::vector<std::string>>{{"again.dat"}})
       << "told once, for the save that worked, with no temporary file left";
+  EXPECT_EQ(host.named, std::vector<std::string>{"again.dat"});
   EXPECT_EQ(dir.ReadFile("again.dat"), BankPattern(2048, 5));
+}
+
+// A front end that could not keep the file (the browser's storage full or
+// closed) makes the save a failed one: the error box, and the bank still
+// holds work that is in no file.
+TEST(SaveSpriteFile, AFileTheFrontEndCouldNotKeepIsAFailedSave) {
+  class Host final : public AfterStartHost {
+   public:
+    using AfterStartHost::AfterStartHost;
+    bool AfterFileWritten(const std::string&) override { return false; }
+  };
+  ScratchDirectory dir;
+  script::Script script;
+  script::ScriptError error;
+  std::istringstream text(kSaveBank);
+  ASSERT_TRUE(script::ParseScript(text, script, error)) << error.message;
+  Host host(std::move(script), [] { SetUpBank(7); });
+  app::ResetMachine();
+  app::RunProgram(host, {});
+  EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT WRITE FILE."));
+  EXPECT_NE(workspace::BankStatus.fileName, "bank.dat");
+  EXPECT_TRUE(workspace::BankDiffersFromStored());
 }

@@ -22,13 +22,12 @@ TEST(WindowTitle, NamesTheBankTheSpriteOfHowManyAndTheColour) {
       {{"faces.dat", true, 2, 20, 15}, "sprite16 - faces.dat* - sprite 3 of 21 - colour 15"},
       {{"FULL.DAT", false, 253, 253, 255}, "sprite16 - FULL.DAT - sprite 254 of 254 - colour 255"},
       {{"a.dat", false, 0, 253, 0}, "sprite16 - a.dat - sprite 1 of 254 - colour 0"},
-      // The desktop takes UTF-8: characters stay, stray bytes and controls show as '?'.
-      {{"\xC3\x9C" "bung.dat", false, 0, 0, 1}, "sprite16 - \xC3\x9C" "bung.dat - sprite 1 of 1 - colour 1"},
-      {{"a\x85.dat", false, 0, 0, 1}, "sprite16 - a?.dat - sprite 1 of 1 - colour 1"},
+      // The program's names are code page 437; the desktop takes UTF-8, and
+      // controls show as '?'.
+      {{"\x9A" "bung.dat", false, 0, 0, 1}, "sprite16 - \xC3\x9C" "bung.dat - sprite 1 of 1 - colour 1"},
+      {{"caf\x82.dat", false, 0, 0, 1}, "sprite16 - caf\xC3\xA9.dat - sprite 1 of 1 - colour 1"},
+      {{"\xE1\xDB\xFE", false, 0, 0, 1}, "sprite16 - \xC3\x9F\xE2\x96\x88\xE2\x96\xA0 - sprite 1 of 1 - colour 1"},
       {{"a\n\x7F" "b.dat", false, 0, 0, 1}, "sprite16 - a??b.dat - sprite 1 of 1 - colour 1"},
-      {{"\xC3", false, 0, 0, 1}, "sprite16 - ? - sprite 1 of 1 - colour 1"},
-      {{"\xE0\x80\x80.dat", false, 0, 0, 1}, "sprite16 - ???.dat - sprite 1 of 1 - colour 1"},
-      {{"\xED\xA0\x80", false, 0, 0, 1}, "sprite16 - ??? - sprite 1 of 1 - colour 1"},
   };
   for (const Case& c : cases) EXPECT_EQ(WindowTitle(c.parts), c.title) << c.title;
 }

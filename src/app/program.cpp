@@ -10,6 +10,7 @@
 #include "platform/bios_keyboard.h"
 #include "platform/dos_console.h"
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/runtime.h"
@@ -33,6 +34,7 @@ void ResetMachine() {
   p::dos::ResetConsole();
   p::dos::ClearFaults();
   p::dos::CloseAllFiles();
+  p::dos::ForgetHostNames();
   screen::ResetVideoSurface();
   screen::ResetText();
   screen::ResetPopups();
@@ -73,7 +75,7 @@ int RunProgram(platform::Host& host, const RunOptions& options) {
     control::StartEditor();
     // The bank is in place under the about box, so that closing it shows
     // the bank; a message of the load comes first.
-    if (!options.bankFile.empty()) files::LoadConfirmedSpriteFile(options.bankFile);
+    if (!options.bankFile.empty()) files::LoadConfirmedSpriteFile(platform::dos::ProgramName(options.bankFile));
     screen::AboutBox();
     control::MainLoop();
   } catch (const platform::runtime::ProgramEnd& end) {

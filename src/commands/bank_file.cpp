@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "commands/sprite_sheet.h"
+#include "platform/save_journal.h"
 
 namespace commands {
 
@@ -90,6 +91,8 @@ BankFile BankOfBytes(const uint8_t* bytes, uint64_t size) {
 }
 
 bool ReadBankFile(const std::string& path, BankFile& bank, std::string& error) {
+  // A save of this bank that a kill cut short is finished first.
+  platform::dos::FinishCutShortWritesOf(path);
   InputFile file;
   std::string contents;
   if (!file.Open(path, error)) return false;

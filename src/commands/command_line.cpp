@@ -7,8 +7,8 @@ namespace commands {
 namespace {
 
 constexpr const char* kPaletteHelp =
-    "Palette: a raw 768-byte file of 6-bit components (like mervos.pal), a GIMP .gpl or a JASC-PAL file "
-    "(default: mervos.pal in the current directory, else the standard VGA palette)";
+    "Palette: a raw 768-byte file of 6-bit components (like mervos.pal), a GIMP .gpl or a JASC-PAL file of 1 to 256 "
+    "colours (default: mervos.pal in the current directory, else the standard VGA palette)";
 
 }  // namespace
 
@@ -17,7 +17,8 @@ std::string ToolCommands::Usage() {
          "  sprite16 [OPTIONS] [BANK.dat]     the editor; with BANK, it starts with that bank loaded\n"
          "  sprite16 export BANK.dat... -o OUT.png|DIR/ [--columns N] [--sprite N] [--scale N] [--palette FILE] "
          "[--transparent INDEX] [--force]\n"
-         "  sprite16 import IN.png -o BANK.dat [--palette FILE] [--nearest] [--transparent INDEX] [--force]\n"
+         "  sprite16 import IN.png -o BANK.dat [--palette FILE] [--nearest|--keep-indices] [--sprites N] "
+         "[--transparent INDEX] [--force]\n"
          "  sprite16 info BANK.dat... [--json]\n"
          "  sprite16 palette [FILE] -o OUT.gpl|OUT.pal|OUT.png [--format gpl|jasc|raw|png]\n"
          "Exit codes of the commands: 0 done, 1 a file could not be read, taken or written (nothing is written "
@@ -47,19 +48,33 @@ ToolCommands::ToolCommands(CLI::App& cli) : cli_(cli) {
       "file that the export reads (a bank or the palette, by any name or link of it).");
 
   import_ = cli.add_subcommand("import", "Make a bank of a PNG sheet of 16x16 sprites");
-  import_->add_option("IN.png", importOptions_.input, "The PNG: width and height whole multiples of 16, at most 254 cells")
+  import_->add_option("IN.png", importOptions_.input,
+                      "Any PNG (every colour type and bit depth, interlaced or not) of cells of 16x16")
       ->required();
   import_->add_option("-o", importOptions_.output, "The bank to write")->required();
   import_->add_option("--palette", importOptions_.palette, kPaletteHelp);
-  import_->add_flag("--nearest", importOptions_.nearest,
-                    "Take a colour not in the palette to the nearest entry (else it is an error)");
+  CLI::Option* nearest = import_->add_flag(
+      "--nearest", importOptions_.nearest, "Take a colour not in the palette to the nearest entry (else it is an error)");
+  import_->add_flag("--keep-indices", importOptions_.keepIndices,
+                    "Take an indexed PNG's indices as they are, whatever its palette")
+      ->excludes(nearest);
+  import_->add_option("--sprites", importOptions_.sprites, "Take exactly the first N cells as the sprites")
+      ->check(CLI::Range(1, 254));
   import_->add_option("--transparent", importOptions_.transparent,
                       "The index of fully transparent pixels (default 0)")
       ->check(CLI::Range(0, 255));
   import_->add_flag("--force", importOptions_.force, "Replace BANK.dat if it exists");
   import_->footer(
-      "An indexed PNG's indices are taken as they are. A grey, RGB or RGBA PNG must use only colours of the palette. "
-      "The sprite count comes from the text chunk of a sheet that export wrote, otherwise every cell is a sprite. "
+      "Colours: an indexed PNG whose palette has the editor's colours for the entries it uses gives its indices as "
+      "they are; one with another palette (re-saved by another program) has each entry mapped to the editor's entry "
+      "of exactly its colour (the same index where that has it, else the lowest), and one line tells how many were "
+      "remapped. A grey, RGB or RGBA PNG must use colours of the palette; a colour that several entries share (the "
+      "standard palette's 0, 16 and 248..255 are all black) gives the lowest of them. A colour of no entry is "
+      "refused, naming its first pixel, unless --nearest. The colours of a .gpl or JASC palette match as the file "
+      "wrote them as well as rounded to 6-bit steps.\n"
+      "Sprites: the count in the text chunk of a sheet that export wrote; without it (other programs drop it) the "
+      "cells up to the last that is not all index 0, at most 254 (the cells after must be empty), and one line says "
+      "so; --sprites N takes exactly N. Cells after the sprites must hold only index 0.\n"
       "The bank is written only when the whole picture was read and checked.");
 
   info_ = cli.add_subcommand("info", "Tell what banks hold: size, sprites, trailing partial sprite, empty sprites, colours");
@@ -78,7 +93,10 @@ ToolCommands::ToolCommands(CLI::App& cli) : cli_(cli) {
   palette_->add_option("--format", paletteOptions_.format,
                        "gpl, jasc, raw (the editor's mervos.pal) or png (default: by the name: .gpl, .pal JASC, .png)")
       ->check(CLI::IsMember({"gpl", "jasc", "raw", "png"}));
-  palette_->footer("Components that are not on the 6-bit steps are rounded to the nearest; the count is reported.");
+  palette_->footer(
+      "A .gpl or JASC file gives 1 to 256 colours, entries 0 up; the entries it does not give keep the standard "
+      "palette's, and a line says how many came from the file. Components that are not on the 6-bit steps are "
+      "rounded to the nearest; the count is reported.");
 
   help_ = cli.add_subcommand("help", "Describe a command");
   help_->add_option("COMMAND", helpTopic_, "export, import, info or palette")

@@ -32,6 +32,8 @@ struct ImportOptions {
   std::string output;
   std::string palette;
   bool nearest = false;
+  bool keepIndices = false;
+  std::optional<int> sprites;
   int transparent = 0;
   bool force = false;
 };

@@ -1,5 +1,6 @@
 // sprite16 import: a PNG in as a bank.
 #include <filesystem>
+#include <iostream>
 
 #include "commands/bank_file.h"
 #include "commands/commands.h"
@@ -31,14 +32,17 @@ int RunImport(const ImportOptions& options) {
   if (!ReadWholeFile(options.input, kLargestPngFile, file, error)) return Fail(kCommand, options.input + ": " + error);
 
   std::vector<uint8_t> bank;
-  ImportRules rules{&palette.entries, options.nearest, static_cast<uint8_t>(options.transparent)};
-  if (!SpritesOfPng(file, rules, bank, error)) return Fail(kCommand, options.input + ": " + error);
+  ImportRules rules{&palette, options.nearest, options.keepIndices, static_cast<uint8_t>(options.transparent),
+                    options.sprites};
+  std::vector<std::string> notes;
+  if (!SpritesOfPng(file, rules, bank, notes, error)) return Fail(kCommand, options.input + ": " + error);
   std::string bytes(bank.begin(), bank.end());
   if (options.force) {
     if (!WriteWholeFile(options.output, bytes, error)) return Fail(kCommand, error);
   } else if (bool taken = false; !WriteNewWholeFile(options.output, bytes, taken, error)) {
     return Fail(kCommand, taken ? ExistsMessage(options.output) : error);
   }
+  for (const std::string& note : notes) std::cerr << "sprite16 " << kCommand << ": " << options.input << ": " << note << "\n";
   return 0;
 }
 

@@ -58,7 +58,10 @@ int RunPalette(const PaletteOptions& options) {
     return Fail(kCommand, error);
   }
   if (!WriteWholeFile(options.output, bytes, error)) return Fail(kCommand, error);
-  if (palette.format != PaletteFormat::Raw) std::cout << options.input << ": " << RoundingReport(palette) << "\n";
+  if (palette.format != PaletteFormat::Raw) {
+    if (palette.given < kPaletteEntries) std::cout << options.input << ": " << PaletteReport(palette).front() << "\n";
+    std::cout << options.input << ": " << RoundingReport(palette) << "\n";
+  }
   return 0;
 }
 

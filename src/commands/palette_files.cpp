@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/dac.h"
@@ -54,22 +55,28 @@ bool ParseColour(std::string_view line, bool nameAllowed, int rgb[3]) {
   return nameAllowed || pos == line.size();
 }
 
+// Takes a text form's colours into entries 0, 1, ... of the standard
+// palette.
 class Collector {
  public:
-  explicit Collector(PaletteRead& palette) : palette_(palette) {}
+  explicit Collector(PaletteRead& palette) : palette_(palette) {
+    std::memcpy(palette_.entries.data(), platform::dac::DefaultPalette(), palette_.entries.size());
+  }
   bool Add(const int rgb[3]) {
     if (count_ < kPaletteEntries) {
       for (int k = 0; k < 3; ++k) {
         uint8_t step = Nearest6BitStep(static_cast<uint8_t>(rgb[k]));
         if (Expand6To8(step) != rgb[k]) ++palette_.rounded;
         palette_.entries[3 * count_ + k] = step;
+        palette_.written[3 * count_ + k] = static_cast<uint8_t>(rgb[k]);
       }
     }
     return ++count_ <= kPaletteEntries;
   }
   bool Complete(std::string& error) const {
-    if (count_ == kPaletteEntries) return true;
-    error = "holds " + std::to_string(count_) + " colours; a palette needs exactly 256";
+    palette_.given = count_;
+    if (count_ > 0) return true;
+    error = "holds no colours";
     return false;
   }
 
@@ -93,7 +100,7 @@ bool ParseGimp(const std::vector<std::string_view>& lines, PaletteRead& palette,
       return false;
     }
     if (!colours.Add(rgb)) {
-      error = AtLine(i, "more than 256 colours; a palette needs exactly 256");
+      error = AtLine(i, "more than 256 colours; a palette holds at most 256");
       return false;
     }
   }
@@ -107,11 +114,12 @@ bool ParseJasc(const std::vector<std::string_view>& lines, PaletteRead& palette,
   }
   int declared = 0;
   size_t pos = 0;
-  if (!NextNumber(lines[2], pos, declared) || declared != kPaletteEntries) {
-    error = AtLine(2, "the count must be 256");
+  if (!NextNumber(lines[2], pos, declared) || declared < 1 || declared > kPaletteEntries) {
+    error = AtLine(2, "the count must be 1 to 256");
     return false;
   }
   Collector colours(palette);
+  int taken = 0;
   for (size_t i = 3; i < lines.size(); ++i) {
     if (lines[i].find_first_not_of(" \t") == std::string_view::npos) continue;
     int rgb[3];
@@ -119,10 +127,14 @@ bool ParseJasc(const std::vector<std::string_view>& lines, PaletteRead& palette,
       error = AtLine(i, "not a colour (three numbers 0..255)");
       return false;
     }
-    if (!colours.Add(rgb)) {
-      error = AtLine(i, "more colours than the 256 declared");
+    if (!colours.Add(rgb) || ++taken > declared) {
+      error = AtLine(i, "more colours than the " + std::to_string(declared) + " declared");
       return false;
     }
+  }
+  if (taken < declared) {
+    error = "holds " + std::to_string(taken) + " colours of the " + std::to_string(declared) + " declared";
+    return false;
   }
   return colours.Complete(error);
 }

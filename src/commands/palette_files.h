@@ -20,6 +20,11 @@ enum class PaletteFormat { Raw, Gimp, Jasc };
 struct PaletteRead {
   Palette6 entries{};
   PaletteFormat format = PaletteFormat::Raw;
+  // The entries a text form gave (the first `given`; the rest keep the
+  // standard palette's), and their 8-bit colours as the file wrote them,
+  // which pictures painted in the file's colours use.
+  int given = kPaletteEntries;
+  std::array<uint8_t, 3 * kPaletteEntries> written{};
   // 8-bit components that lay between two 6-bit steps, taken to the nearest.
   int rounded = 0;
 };
@@ -32,8 +37,8 @@ uint8_t Nearest6BitStep(uint8_t c);
 PaletteRead RawPalette(std::string_view bytes);
 
 // Reads a palette file's contents, telling the form by its first line, else
-// raw when it is 768 bytes long. The text forms must hold exactly 256
-// colours. False with a one-line reason (naming the line where there is one).
+// raw when it is 768 bytes long. The text forms hold 1 to 256 colours.
+// False with a one-line reason (naming the line where there is one).
 bool ParsePalette(std::string_view bytes, PaletteRead& palette, std::string& error);
 
 std::string GimpPaletteText(const Palette6& palette);

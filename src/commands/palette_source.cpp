@@ -43,12 +43,22 @@ bool TakePalette(const char* command, const std::string& file, PaletteRead& pale
     Fail(command, error);
     return false;
   }
-  if (palette.rounded > 0) std::cerr << "sprite16 " << command << ": " << file << ": " << RoundingReport(palette) << "\n";
+  for (const std::string& line : PaletteReport(palette)) std::cerr << "sprite16 " << command << ": " << file << ": " << line << "\n";
   return true;
 }
 
 std::string RoundingReport(const PaletteRead& palette) {
-  return std::to_string(palette.rounded) + " of 768 components rounded to the nearest 6-bit step";
+  return std::to_string(palette.rounded) + " of " + std::to_string(3 * palette.given) +
+         " components rounded to the nearest 6-bit step";
+}
+
+std::vector<std::string> PaletteReport(const PaletteRead& palette) {
+  std::vector<std::string> lines;
+  if (palette.given < kPaletteEntries)
+    lines.push_back(std::to_string(palette.given) + " of the 256 entries came from the file; entries " +
+                    std::to_string(palette.given) + "..255 are the standard palette's");
+  if (palette.rounded > 0) lines.push_back(RoundingReport(palette));
+  return lines;
 }
 
 }  // namespace commands

@@ -1,5 +1,6 @@
 #include "commands/png_import.h"
 
+#include <array>
 #include <cstdio>
 
 #include "commands/colour_match.h"
@@ -10,17 +11,22 @@ namespace commands {
 
 namespace {
 
+constexpr const char* kOtherWays = "(--nearest takes the nearest colour";
+
 std::string Hex(const uint8_t* rgb) {
   char text[8];
   std::snprintf(text, sizeof text, "#%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
   return text;
 }
 
+std::string PixelAt(const png::DecodedPng& picture, size_t i) {
+  return "pixel (" + std::to_string(i % picture.header.width) + ", " + std::to_string(i / picture.header.width) + ")";
+}
+
 // The colour index of every pixel of a true-colour picture (RGBA), or false
 // with the first pixel that has none.
-bool IndicesOfColours(const png::DecodedPng& picture, const ImportRules& rules, std::vector<uint8_t>& indices,
-                      std::string& error) {
-  ColourMatch match(*rules.palette);
+bool IndicesOfColours(const png::DecodedPng& picture, const ColourMatch& match, const ImportRules& rules,
+                      std::vector<uint8_t>& indices, std::string& error) {
   const size_t count = picture.pixels.size() / 4;
   indices.resize(count);
   for (size_t i = 0; i < count; ++i) {
@@ -31,8 +37,7 @@ bool IndicesOfColours(const png::DecodedPng& picture, const ImportRules& rules, 
     }
     std::optional<uint8_t> exact = match.Exact(rgba[0], rgba[1], rgba[2]);
     if (!exact && !rules.nearest) {
-      error = "pixel (" + std::to_string(i % picture.header.width) + ", " + std::to_string(i / picture.header.width) +
-              ") is " + Hex(rgba) + ", which is not in the palette (--nearest takes the nearest colour)";
+      error = PixelAt(picture, i) + " is " + Hex(rgba) + ", which is not in the palette " + kOtherWays + ")";
       return false;
     }
     indices[i] = exact ? *exact : match.Nearest(rgba[0], rgba[1], rgba[2]);
@@ -40,24 +45,113 @@ bool IndicesOfColours(const png::DecodedPng& picture, const ImportRules& rules, 
   return true;
 }
 
+// The editor's index of each pixel of an indexed picture: its own where
+// the picture's palette shows the editor's colours for every entry it uses
+// (or --keep-indices says so), else each entry's by colour.
+bool IndicesOfEntries(const png::DecodedPng& picture, const ColourMatch& match, const ImportRules& rules,
+                      std::vector<uint8_t>& indices, std::vector<std::string>& notes, std::string& error) {
+  const std::vector<uint8_t>& palette = picture.palette;
+  std::array<bool, kPaletteEntries> used{};
+  for (uint8_t p : picture.pixels) used[p] = true;
+  bool same = true;
+  for (int j = 0; j < kPaletteEntries && same; ++j)
+    same = !used[j] || match.Shows(static_cast<uint8_t>(j), palette[4 * j], palette[4 * j + 1], palette[4 * j + 2]);
+  indices = picture.pixels;
+  if (same || rules.keepIndices) return true;
+
+  std::array<std::optional<uint8_t>, kPaletteEntries> to{};
+  int entries = 0, remapped = 0, nearest = 0;
+  for (size_t i = 0; i < indices.size(); ++i) {
+    const uint8_t j = indices[i];
+    if (!to[j]) {
+      const uint8_t* rgba = &palette[4 * j];
+      std::optional<uint8_t> exact = match.Exact(rgba[0], rgba[1], rgba[2]);
+      if (rgba[3] == 0) {
+        to[j] = rules.transparent;
+      } else if (match.Shows(j, rgba[0], rgba[1], rgba[2])) {
+        to[j] = j;
+      } else if (exact) {
+        to[j] = *exact;
+      } else if (rules.nearest) {
+        to[j] = match.Nearest(rgba[0], rgba[1], rgba[2]);
+        ++nearest;
+      } else {
+        error = PixelAt(picture, i) + " is " + Hex(rgba) + " (entry " + std::to_string(j) +
+                " of the PNG's palette), which is not in the palette " + kOtherWays +
+                ", --keep-indices the indices as they are)";
+        return false;
+      }
+      ++entries;
+      remapped += *to[j] != j;
+    }
+    indices[i] = *to[j];
+  }
+  std::string line = "its palette is not the editor's: " + std::to_string(remapped) + " of the " +
+                     std::to_string(entries) + " entries it uses were remapped by colour";
+  if (nearest > 0) line += ", " + std::to_string(nearest) + " of them to the nearest";
+  notes.push_back(line + " (--keep-indices takes the indices as they are)");
+  return true;
+}
+
+// How many cells are sprites: --sprites, else the note's count, else the
+// cells up to the last drawn one.
+bool SpriteCount(const std::vector<uint8_t>& indices, const PictureLayout& layout, const ImportRules& rules,
+                 int& count, std::vector<std::string>& notes, std::string& error) {
+  const SheetGrid& grid = layout.grid;
+  if (rules.sprites) {
+    count = *rules.sprites;
+    if (count > grid.cells()) {
+      error = "--sprites " + std::to_string(count) + " asks for more than the picture's " + std::to_string(grid.cells()) +
+              " cells";
+      return false;
+    }
+    return true;
+  }
+  if (layout.sprites) {
+    count = *layout.sprites;
+    return true;
+  }
+  count = DrawnCells(indices, grid);
+  if (count > kMaxSprites) {
+    std::vector<uint8_t> ignored;
+    SpritesOfSheet(indices, grid, kMaxSprites, ignored, error);
+    error += "; a bank holds at most " + std::to_string(kMaxSprites);
+    return false;
+  }
+  notes.push_back("no sprite count in the picture (its sprite16 text chunk is gone): its " + std::to_string(count) +
+                  " sprites are the cells up to the last that is not all index 0; --sprites N takes exactly N");
+  return true;
+}
+
 }  // namespace
 
-bool SpritesOfPng(std::string_view png, const ImportRules& rules, std::vector<uint8_t>& sprites, std::string& error) {
+bool SpritesOfPng(std::string_view png, const ImportRules& rules, std::vector<uint8_t>& sprites,
+                  std::vector<std::string>& notes, std::string& error) {
   sprites.clear();
-  SheetLayout layout;
+  PictureLayout layout;
   png::DecodedPng picture;
   auto accept = [&layout](const png::PngHeader& header, std::string& why) {
     return LayoutOfPicture(header.width, header.height, header.Text(kSheetNoteKeyword), layout, why);
   };
   if (!png::DecodePng(png, accept, picture, error)) return false;
-  std::vector<uint8_t> indices;
-  if (picture.header.indexed)
-    indices = std::move(picture.pixels);
-  else if (!IndicesOfColours(picture, rules, indices, error))
+  if (rules.keepIndices && !picture.header.indexed) {
+    error = "--keep-indices takes an indexed PNG's indices; this one is grey or RGB";
     return false;
-  if (SpritesOfSheet(indices, layout, sprites, error)) return true;
-  sprites.clear();
-  return false;
+  }
+  const ColourMatch match(*rules.palette);
+  std::vector<uint8_t> indices;
+  std::vector<std::string> found;
+  int count = 0;
+  if (picture.header.indexed ? !IndicesOfEntries(picture, match, rules, indices, found, error)
+                             : !IndicesOfColours(picture, match, rules, indices, error))
+    return false;
+  if (!SpriteCount(indices, layout, rules, count, found, error)) return false;
+  if (!SpritesOfSheet(indices, layout.grid, count, sprites, error)) {
+    sprites.clear();
+    return false;
+  }
+  notes.insert(notes.end(), found.begin(), found.end());
+  return true;
 }
 
 bool PngOfSprites(const uint8_t* sprites, const SheetLayout& layout, const Palette6& palette,

@@ -14,15 +14,24 @@
 namespace commands {
 
 struct ImportRules {
-  const Palette6* palette;   // the colours a true-colour picture must use
-  bool nearest = false;      // else a colour of no entry is an error
-  uint8_t transparent = 0;   // the index of fully transparent pixels
+  const PaletteRead* palette;  // the colours of the editor's entries
+  bool nearest = false;        // else a colour of no entry is an error
+  bool keepIndices = false;    // an indexed PNG's indices whatever its palette
+  uint8_t transparent = 0;     // the index of fully transparent pixels
+  std::optional<int> sprites = std::nullopt;  // exactly this many cells, whatever the picture says
 };
 
-// The sprites of any PNG (its file bytes): an indexed PNG's indices as they
-// are, a true-colour one's colours matched to the palette. False with a
-// one-line reason, and then `sprites` is empty.
-bool SpritesOfPng(std::string_view png, const ImportRules& rules, std::vector<uint8_t>& sprites, std::string& error);
+// The sprites of any PNG (its file bytes). An indexed PNG whose palette
+// shows the editor's colours for the entries it uses gives its indices as
+// they are; one of another palette has each entry it uses mapped by colour
+// (to the same index where that has the colour, else to the lowest entry
+// of it). A true-colour picture's colours go to the lowest entry of each.
+// The sprites are the note's count, else the cells up to the last that is
+// drawn. `notes` gets the lines worth telling the user (a remapping, a
+// count found without a note). False with a one-line reason, and then
+// `sprites` is empty.
+bool SpritesOfPng(std::string_view png, const ImportRules& rules, std::vector<uint8_t>& sprites,
+                  std::vector<std::string>& notes, std::string& error);
 
 // The indexed PNG of `layout.sprites` sprites, with the note that makes it
 // read back as exactly these sprites.

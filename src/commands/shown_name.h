@@ -8,18 +8,18 @@
 
 namespace commands {
 
-// The name for a line of text: a backslash as "\\", and each control
-// character (C0, DEL, C1) and each byte that is not part of UTF-8 as
-// "\xNN", so that the name can be told exactly from what is shown.
+// The name for a line of text, in UTF-8: each control character (C0, DEL,
+// C1) as "\xNN" of its bytes, so that none acts on the terminal, and each
+// byte that is no part of a UTF-8 character as the replacement character
+// U+FFFD.
 std::string PrintableName(std::string_view name);
 
-// Whether `text` is well-formed UTF-8 (RFC 3629: no overlong forms, no
-// surrogates, nothing past U+10FFFF).
+// Whether `text` is well-formed UTF-8.
 bool IsUtf8(std::string_view text);
 
 // `text` as a JSON string: quote, backslash and C0 controls escaped, each
-// byte that is not part of UTF-8 replaced by U+FFFD, so that the result is
-// always valid JSON text.
+// byte that is no part of a UTF-8 character as U+FFFD, so that the result
+// is always valid JSON text.
 std::string JsonString(std::string_view text);
 
 // `bytes` in the base64 of RFC 4648, with padding.

@@ -6,14 +6,18 @@ namespace commands {
 
 namespace {
 
+// The largest picture taken without a note: 65,536 cells of 16 x 16, as
+// large as the largest sheet export writes.
+constexpr uint64_t kLargestPicturePixels = uint64_t{4096} * 4096;
+
 // The sheet's first pixel of cell `s`.
-size_t CellOrigin(const SheetLayout& layout, int s) {
-  const size_t side = static_cast<size_t>(kSpriteSide) * layout.scale;
-  return (s / layout.columns) * side * layout.width() + (s % layout.columns) * side;
+size_t CellOrigin(const SheetGrid& grid, int s) {
+  const size_t side = static_cast<size_t>(kSpriteSide) * grid.scale;
+  return (s / grid.columns) * side * grid.width() + (s % grid.columns) * side;
 }
 
-std::string Where(const SheetLayout& layout, size_t at) {
-  return "pixel (" + std::to_string(at % layout.width()) + ", " + std::to_string(at / layout.width()) + ")";
+std::string Where(const SheetGrid& grid, size_t at) {
+  return "pixel (" + std::to_string(at % grid.width()) + ", " + std::to_string(at / grid.width()) + ")";
 }
 
 }  // namespace
@@ -24,7 +28,7 @@ std::vector<uint8_t> SheetOfSprites(const uint8_t* sprites, const SheetLayout& l
   std::vector<uint8_t> pixels(width * layout.height(), 0);
   for (int s = 0; s < layout.sprites; ++s) {
     const uint8_t* sprite = sprites + static_cast<size_t>(s) * kSpriteBytes;
-    uint8_t* cell = pixels.data() + CellOrigin(layout, s);
+    uint8_t* cell = pixels.data() + CellOrigin(SheetGrid{layout.columns, layout.rows(), scale}, s);
     for (int y = 0; y < kSpriteSide * scale; ++y) {
       const uint8_t* from = sprite + (y / scale) * kSpriteSide;
       uint8_t* to = cell + y * width;
@@ -34,11 +38,11 @@ std::vector<uint8_t> SheetOfSprites(const uint8_t* sprites, const SheetLayout& l
   return pixels;
 }
 
-bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetLayout& layout, std::vector<uint8_t>& sprites,
-                    std::string& error) {
-  const size_t width = layout.width();
-  const int scale = layout.scale;
-  sprites.assign(static_cast<size_t>(layout.sprites) * kSpriteBytes, 0);
+bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetGrid& grid, int count,
+                    std::vector<uint8_t>& sprites, std::string& error) {
+  const size_t width = grid.width();
+  const int scale = grid.scale;
+  sprites.assign(static_cast<size_t>(count) * kSpriteBytes, 0);
   // The first pixel that is not `wanted` in the scale x scale block at
   // `block`, or none.
   auto differs = [&](size_t block, uint8_t wanted) -> std::optional<size_t> {
@@ -47,9 +51,9 @@ bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetLayout& layou
         if (pixels[block + dy * width + dx] != wanted) return block + dy * width + dx;
     return std::nullopt;
   };
-  for (int s = 0; s < layout.rows() * layout.columns; ++s) {
-    const size_t origin = CellOrigin(layout, s);
-    const bool used = s < layout.sprites;
+  for (int s = 0; s < grid.cells(); ++s) {
+    const size_t origin = CellOrigin(grid, s);
+    const bool used = s < count;
     for (int y = 0; y < kSpriteSide; ++y)
       for (int x = 0; x < kSpriteSide; ++x) {
         const size_t block = origin + static_cast<size_t>(y) * scale * width + static_cast<size_t>(x) * scale;
@@ -58,15 +62,26 @@ bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetLayout& layou
         const uint8_t wanted = used ? pixels[block] : 0;
         if (used) sprites[static_cast<size_t>(s) * kSpriteBytes + y * kSpriteSide + x] = wanted;
         if (std::optional<size_t> at = scale > 1 || !used ? differs(block, wanted) : std::nullopt) {
-          error = used ? Where(layout, *at) + " differs from the rest of its " + std::to_string(scale) + "x" +
+          error = used ? Where(grid, *at) + " differs from the rest of its " + std::to_string(scale) + "x" +
                              std::to_string(scale) + " block of the scaled sheet"
-                       : Where(layout, *at) + " is drawn in cell " + std::to_string(s) + ", past the sheet's " +
-                             std::to_string(layout.sprites) + " sprites";
+                       : Where(grid, *at) + " is drawn in cell " + std::to_string(s) + ", past the sheet's " +
+                             std::to_string(count) + " sprites";
           return false;
         }
       }
   }
   return true;
+}
+
+int DrawnCells(const std::vector<uint8_t>& pixels, const SheetGrid& grid) {
+  const size_t width = grid.width();
+  for (int s = grid.cells() - 1; s > 0; --s) {
+    const uint8_t* origin = pixels.data() + CellOrigin(grid, s);
+    for (int y = 0; y < kSpriteSide; ++y)
+      for (int x = 0; x < kSpriteSide; ++x)
+        if (origin[y * width + x] != 0) return s + 1;
+  }
+  return 1;
 }
 
 std::string SheetNote(const SheetLayout& layout) {
@@ -100,7 +115,7 @@ std::optional<SheetLayout> ParseSheetNote(std::string_view note) {
   return layout;
 }
 
-bool LayoutOfPicture(uint32_t width, uint32_t height, const std::optional<std::string>& note, SheetLayout& layout,
+bool LayoutOfPicture(uint32_t width, uint32_t height, const std::optional<std::string>& note, PictureLayout& layout,
                      std::string& error) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   if (note) {
@@ -113,19 +128,20 @@ bool LayoutOfPicture(uint32_t width, uint32_t height, const std::optional<std::s
       error = "its sprite16 text chunk (" + *note + ") does not fit the picture of " + size + " pixels";
       return false;
     }
-    layout = *noted;
+    layout = PictureLayout{SheetGrid{noted->columns, noted->rows(), noted->scale}, noted->sprites};
     return true;
   }
   if (width == 0 || height == 0 || width % kSpriteSide != 0 || height % kSpriteSide != 0) {
     error = "the picture is " + size + " pixels; width and height must be whole multiples of 16";
     return false;
   }
-  uint64_t cells = uint64_t{width / kSpriteSide} * (height / kSpriteSide);
-  if (cells > kMaxSprites) {
-    error = "the picture is " + size + " pixels, " + std::to_string(cells) + " cells of 16x16; a bank holds at most 254";
+  if (uint64_t{width} * height > kLargestPicturePixels) {
+    error = "the picture is " + size + " pixels, more than the " + std::to_string(kLargestPicturePixels) +
+            " of the largest sheet";
     return false;
   }
-  layout = SheetLayout{static_cast<int>(cells), static_cast<int>(width / kSpriteSide), 1};
+  layout = PictureLayout{SheetGrid{static_cast<int>(width / kSpriteSide), static_cast<int>(height / kSpriteSide), 1},
+                         std::nullopt};
   return true;
 }
 

@@ -28,15 +28,37 @@ struct SheetLayout {
   bool operator==(const SheetLayout&) const = default;
 };
 
+// The cells of a picture as import reads them: `rows` rows of `columns`
+// cells, each 16 x 16 pixels times `scale`.
+struct SheetGrid {
+  int columns = 1, rows = 1, scale = 1;
+
+  int cells() const { return columns * rows; }
+  size_t width() const { return static_cast<size_t>(columns) * kSpriteSide * scale; }
+  bool operator==(const SheetGrid&) const = default;
+};
+
+// What a picture tells of its layout: its grid, and its sprite count when
+// its text chunk gives one.
+struct PictureLayout {
+  SheetGrid grid;
+  std::optional<int> sprites;
+  bool operator==(const PictureLayout&) const = default;
+};
+
 // The sheet's pixels (width x height colour indices) of `layout.sprites`
 // sprites of 256 bytes each; cells past the last sprite hold index 0.
 std::vector<uint8_t> SheetOfSprites(const uint8_t* sprites, const SheetLayout& layout);
 
-// The sprites of a sheet of colour indices, the inverse of SheetOfSprites:
-// every scaled-up pixel must be one colour, and cells past the last sprite
-// must hold only index 0. False with a one-line reason.
-bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetLayout& layout, std::vector<uint8_t>& sprites,
-                    std::string& error);
+// The first `sprites` cells of a sheet of colour indices, the inverse of
+// SheetOfSprites: every scaled-up pixel must be one colour, and the cells
+// past them must hold only index 0. False with a one-line reason.
+bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetGrid& grid, int sprites,
+                    std::vector<uint8_t>& sprite, std::string& error);
+
+// The cells of a sheet of colour indices (of scale 1) up to the last one
+// that is not all index 0; at least one.
+int DrawnCells(const std::vector<uint8_t>& pixels, const SheetGrid& grid);
 
 // The text chunk that records a sheet's layout, so that it reads back as
 // exactly the bank it came from.
@@ -46,9 +68,9 @@ std::string SheetNote(const SheetLayout& layout);
 std::optional<SheetLayout> ParseSheetNote(std::string_view note);
 
 // The layout of a picture of `width` x `height` pixels: the note's (which
-// must fit the picture exactly), or, without one, every cell of 16 x 16.
-// False with a one-line reason.
-bool LayoutOfPicture(uint32_t width, uint32_t height, const std::optional<std::string>& note, SheetLayout& layout,
+// must fit the picture exactly), or, without one, cells of 16 x 16 and no
+// sprite count. False with a one-line reason.
+bool LayoutOfPicture(uint32_t width, uint32_t height, const std::optional<std::string>& note, PictureLayout& layout,
                      std::string& error);
 
 }  // namespace commands

@@ -7,6 +7,7 @@
 #include "files/sprite_file.h"
 #include "keyboard/keyboard.h"
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/heap.h"
 #include "platform/pc_keys.h"
 #include "screen/popups.h"
@@ -33,6 +34,7 @@ struct NameTable {
   uint8_t* block = nullptr;
   size_t blockBytes = 0;
   std::vector<std::string> names;
+  std::vector<std::string> hostNames;  // each name's own bytes on the host
 
   int Count() const { return static_cast<int>(names.size()); }
   std::string Shown(int i) const {
@@ -58,14 +60,16 @@ NameTable ReadNameTable() {
   table.block = static_cast<uint8_t*>(heap::Allocate(table.blockBytes));
   std::memset(table.block, 0, table.blockBytes);
   table.names.reserve(count);
-  for (bool found = dos::FindFirst(kSpriteFilePattern, kChooserSearchMask, search, name);
-       found && table.names.size() < count; found = dos::FindNext(search, name)) {
+  std::string hostName;
+  for (bool found = dos::FindFirst(kSpriteFilePattern, kChooserSearchMask, search, name, &hostName);
+       found && table.names.size() < count; found = dos::FindNext(search, name, &hostName)) {
     if (name.size() > kLongestName) continue;
     uint8_t* entry = table.block + table.names.size() * kChooserEntryBytes;
     size_t shown = std::min(name.size(), static_cast<size_t>(kChooserShownChars));
     entry[0] = static_cast<uint8_t>(shown);
     std::memcpy(entry + 1, name.data(), shown);
     table.names.push_back(name);
+    table.hostNames.push_back(hostName);
   }
   return table;
 }
@@ -125,7 +129,11 @@ std::string ChooseFile() {
         else RedrawWindow(table, selected, visibleLast);
         break;
       case scan::kEnter:
-        result = count > 0 ? table.names[static_cast<size_t>(selected)] : std::string();
+        if (count > 0) {
+          result = table.names[static_cast<size_t>(selected)];
+          // The file picked, even where another name looks the same.
+          dos::Remember(result, table.hostNames[static_cast<size_t>(selected)]);
+        }
         done = true;
         break;
       case scan::kEsc:

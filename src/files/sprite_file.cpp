@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/file_replace.h"
 #include "platform/save_journal.h"
 #include "screen/popups.h"
@@ -78,9 +79,10 @@ uint8_t LastSlotOfFileSize(uint32_t size) {
 }
 
 void LoadConfirmedSpriteFile(const std::string& name) {
+  const std::string hostName = dos::HostName(name);
   // A save of this bank that a kill cut short is finished first.
-  dos::FinishCutShortWritesOf(name);
-  dos::Handle file = dos::OpenForReading(name);
+  dos::FinishCutShortWritesOf(hostName);
+  dos::Handle file = dos::OpenForReading(hostName);
   std::vector<uint8_t> bytes;
   if (file == dos::kNoHandle || !ReadWhole(file, bytes)) {
     screen::ErrorBox(screen::kBoxRow, kCannotRead);
@@ -101,7 +103,7 @@ void SaveSpriteFile(const std::string& name) {
   if (NoName(name)) return;
   if (!screen::ConfirmBox(screen::kBoxRow, SaveQuestion(name))) return;
   SpriteFile image = SpriteFileOfBank();
-  if (dos::ReplaceFileContents(name, image.bytes, image.size))
+  if (dos::ReplaceFileContents(dos::HostName(name), image.bytes, image.size))
     workspace::MarkBankStored(name);
   else
     screen::ErrorBox(screen::kBoxRow, kCannotWrite);

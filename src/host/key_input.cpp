@@ -1,6 +1,9 @@
 #include "host/key_input.h"
 
+#include <optional>
+
 #include "platform/bios_keyboard.h"
+#include "platform/code_page_437.h"
 
 namespace host {
 
@@ -33,15 +36,17 @@ void KeyInput::KeyDown(PcKey key, bool repeat) {
 
 void KeyInput::KeyUp(PcKey key) { bios::ReleaseKey(key); }
 
-void KeyInput::Text(int latin1) {
+void KeyInput::Text(int character) {
   if (!textPending_) return;
   textPending_ = false;
-  if (latin1 < 32 || latin1 > 255) return;
+  if (character < 32) return;
+  std::optional<uint8_t> byte = platform::cp437::FromUnicode(static_cast<char32_t>(character));
+  if (!byte) return;
   // Nothing but the program took keystrokes since the press, from the head
   // of the buffer: while any are left, the press's keystroke is the last.
   int now = bios::BufferedKeystrokes();
   if (now == 0 || now > strokesAfterPress_) return;
-  bios::SetLastCharacter(static_cast<uint8_t>(latin1));
+  bios::SetLastCharacter(*byte);
 }
 
 void KeyInput::FocusLost() {

@@ -15,9 +15,11 @@ class KeyInput {
   void KeyUp(platform::PcKey key);
   // A key of the host with no PC key went down: it types nothing.
   void OtherKeyDown() { textPending_ = false; }
-  // The text of the last key pressed, as one Latin-1 character, or -1 for
-  // text that is none.
-  void Text(int latin1);
+  // The text of the last key pressed, as one Unicode character, or -1 for
+  // text that is none. It becomes the keystroke's character in code page
+  // 437, as a national keyboard driver gives it (é is 130); a character the
+  // code page lacks leaves the keystroke as the BIOS made it.
+  void Text(int character);
   // Key releases that happen while the host has not the focus are never
   // seen: lift every modifier now, so that nothing stays held.
   void FocusLost();

@@ -16,11 +16,12 @@ struct TitleParts {
   uint8_t currentColor = 0;
 };
 
-// The parts as the editor holds them now.
-TitleParts CurrentTitleParts();
+// The parts as the editor holds them now; `keptNowhere` marks the bank as
+// unsaved whatever the editor says (a front end whose files do not last).
+TitleParts CurrentTitleParts(bool keptNowhere = false);
 // Whether `shown` is what the editor holds now; copies and allocates
 // nothing, so that it can run at every present.
-bool IsCurrent(const TitleParts& shown);
+bool IsCurrent(const TitleParts& shown, bool keptNowhere = false);
 
 // Sprites are counted from 1 for the reader: sprite 0 of a one-sprite bank
 // is "sprite 1 of 1".
@@ -31,7 +32,7 @@ std::string WindowTitle(const TitleParts& parts);
 class TitleWatch {
  public:
   // The title to show now, or nullptr while the one shown is current.
-  const char* Changed();
+  const char* Changed(bool keptNowhere = false);
 
  private:
   TitleParts shown_;

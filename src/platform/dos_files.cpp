@@ -18,6 +18,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "platform/dos_names.h"
 #include "platform/extended_attributes.h"
 
 namespace platform::dos {
@@ -401,8 +402,8 @@ bool MakeDirectories(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state,
-               std::string& name) {
+bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state, std::string& name,
+               std::string* hostName) {
   state.matches.clear();
   state.next = 0;
   std::string suffix;
@@ -422,12 +423,14 @@ bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state,
   }
   ::closedir(dir);
   std::sort(state.matches.begin(), state.matches.end());
-  return FindNext(state, name);
+  return FindNext(state, name, hostName);
 }
 
-bool FindNext(FindState& state, std::string& name) {
+bool FindNext(FindState& state, std::string& name, std::string* hostName) {
   if (state.next >= state.matches.size()) return false;
-  name = state.matches[state.next++];
+  const std::string& found = state.matches[state.next++];
+  name = ProgramName(found);
+  if (hostName != nullptr) *hostName = found;
   return true;
 }
 

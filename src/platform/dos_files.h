@@ -126,14 +126,16 @@ inline constexpr uint8_t kAttrArchive = 0x20;
 // The directory search. The pattern is "*" or "*.EXT" (any letter case of
 // the extension matches); only regular files are reported (hidden ones,
 // whose names begin with a dot, only when the mask has kAttrHidden), in name
-// order. FindFirst starts again from the first match.
+// order. FindFirst starts again from the first match. Each name is given in
+// the program's code page (platform/dos_names.h); `hostName`, when asked
+// for, receives the host's own.
 struct FindState {
-  std::vector<std::string> matches;
+  std::vector<std::string> matches;  // the host's names
   size_t next = 0;
 };
-bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state,
-               std::string& name);
-bool FindNext(FindState& state, std::string& name);
+bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state, std::string& name,
+               std::string* hostName = nullptr);
+bool FindNext(FindState& state, std::string& name, std::string* hostName = nullptr);
 
 // Closes every file that is still open. A run that ends from the middle of
 // a load (a run-time error after the open) leaves its file open, as a DOS

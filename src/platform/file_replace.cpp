@@ -162,22 +162,22 @@ NewFileResult WriteNew(const std::string& name, const void* bytes, uint32_t size
   return ok ? NewFileResult::Written : taken ? NewFileResult::NameTaken : NewFileResult::Failed;
 }
 
-// A front end that keeps the files elsewhere than the disk stores them now.
-void TellHost() {
-  if (Host* host = CurrentHost()) host->AfterFileWritten();
+// A front end that keeps the files elsewhere than the disk stores them now;
+// false when it could not.
+bool TellHost(const std::string& name) {
+  Host* host = CurrentHost();
+  return host == nullptr || host->AfterFileWritten(name);
 }
 
 }  // namespace
 
 bool ReplaceFileContents(const std::string& name, const void* bytes, uint32_t size) {
-  if (!Replace(name, bytes, size)) return false;
-  TellHost();
-  return true;
+  return Replace(name, bytes, size) && TellHost(name);
 }
 
 NewFileResult WriteNewFile(const std::string& name, const void* bytes, uint32_t size) {
   NewFileResult result = WriteNew(name, bytes, size);
-  if (result == NewFileResult::Written) TellHost();
+  if (result == NewFileResult::Written && !TellHost(name)) return NewFileResult::Failed;
   return result;
 }
 

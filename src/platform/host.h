@@ -5,6 +5,8 @@
 // front end included, is one thread.
 #pragma once
 
+#include <string>
+
 namespace platform {
 
 class Host {
@@ -19,10 +21,13 @@ class Host {
   // progress (deliver input, or wait for it). Called again until a
   // keystroke is in the buffer.
   virtual void WaitForInput() = 0;
-  // A file has just been written whole: a front end that keeps the files
-  // somewhere else than the disk stores them there now, before the program
-  // goes on.
-  virtual void AfterFileWritten() {}
+  // The file `name` has just been written whole: a front end that keeps the
+  // files somewhere else than the disk stores it there now, before the
+  // program goes on. False when it could not: the write has failed.
+  virtual bool AfterFileWritten(const std::string& name) {
+    (void)name;
+    return true;
+  }
   // The PC speaker starts sounding `hertz` for `milliseconds`; the call
   // comes back at once (the program's wait is Hold's). A host that cannot
   // or must not sound plays nothing and says nothing.

@@ -1,5 +1,6 @@
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <vector>
@@ -24,7 +25,7 @@ void OnSignal(int sig) {
 
 void EndProgram(int code) { throw ProgramEnd{code, {}}; }
 
-void FormatRuntimeErrorText(int code, char* text, size_t size) {
+size_t FormatRuntimeErrorText(int code, char* buffer, size_t size) {
   const char* what = "run-time error";
   switch (code) {
     case kDiskReadError: what = "disk read error"; break;
@@ -32,13 +33,13 @@ void FormatRuntimeErrorText(int code, char* text, size_t size) {
     case kHeapOverflow: what = "heap overflow"; break;
     default: break;
   }
-  std::snprintf(text, size, "Runtime error %d: %s", code, what);
+  int length = std::snprintf(buffer, size, "Runtime error %d: %s", code, what);
+  return length < 0 ? 0 : std::min(static_cast<size_t>(length), size == 0 ? 0 : size - 1);
 }
 
 std::string RuntimeErrorText(int code) {
-  char text[kRuntimeErrorTextSize];
-  FormatRuntimeErrorText(code, text, sizeof text);
-  return text;
+  char text[64];
+  return std::string(text, FormatRuntimeErrorText(code, text, sizeof text));
 }
 
 void RuntimeError(int code) { throw ProgramEnd{code, RuntimeErrorText(code)}; }

@@ -7,7 +7,6 @@
 // Finish, which runs the exit handler once and prints the report.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,10 +28,9 @@ struct ProgramEnd {
 // Ends with a run-time error: the report "Runtime error N: <what>".
 [[noreturn]] void RuntimeError(int code);
 std::string RuntimeErrorText(int code);
-// The same into `text`, without allocating: for a moment when the memory
-// has run out.
-inline constexpr size_t kRuntimeErrorTextSize = 64;
-void FormatRuntimeErrorText(int code, char* text, size_t size);
+// The same report written into `buffer` (cut to its size, always ended by
+// a zero), for where no memory can be allocated; its length.
+size_t FormatRuntimeErrorText(int code, char* buffer, size_t size);
 
 using ExitHandler = void (*)();
 void SetExitHandler(ExitHandler handler);

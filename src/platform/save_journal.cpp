@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <set>
 
 #include "platform/file_replace.h"
 
@@ -98,11 +99,12 @@ bool JournalOf(const std::string& name, const std::string& stem) {
 
 // True when `now` is what the cut-short write can have left: every byte the
 // new one or the old one (or zero where the file had none yet), at one of
-// the lengths the write passes through.
+// the lengths the write passes through (the old one, growing as far as the
+// new bytes reached, then the new one).
 bool LeftByTheWrite(const std::vector<uint8_t>& now, const Record& r) {
   size_t oldSize = r.old.size(), newSize = r.now.size();
   size_t size = now.size();
-  if (size != oldSize && size != newSize && size != std::max(oldSize, newSize)) return false;
+  if (size != newSize && (size < oldSize || size > std::max(oldSize, newSize))) return false;
   for (size_t i = 0; i < size; ++i) {
     uint8_t b = now[i];
     bool fits = (i < newSize && b == r.now[i]) || (i < oldSize ? b == r.old[i] : b == 0);
@@ -114,6 +116,18 @@ bool LeftByTheWrite(const std::vector<uint8_t>& now, const Record& r) {
 void Say(const std::string& line) {
   std::fprintf(stderr, "sprite16: %s\n", line.c_str());
   std::fflush(stderr);
+}
+
+// The kept journals named already: a start and the load after it name each
+// once.
+std::set<std::string>& Named() {
+  static std::set<std::string> named;
+  return named;
+}
+
+void SayKept(const std::string& journal, const std::string& why) {
+  if (!Named().insert(AbsoluteName(journal)).second) return;
+  Say("kept " + journal + ": " + why);
 }
 
 bool Overwrite(Handle file, const std::vector<uint8_t>& bytes) {
@@ -130,14 +144,14 @@ void Finish(const std::string& journal) {
   if (file != kNoHandle) Close(file);
   Record r;
   if (!read || !Decode(bytes, r)) {
-    Say("kept " + journal + ": it is no journal that this sprite16 can read");
+    SayKept(journal, "it is no journal that this sprite16 can read");
     return;
   }
   Handle target = OpenForWriting(r.target);
   FileIdentity now;
   if (target == kNoHandle || !IdentityOf(target, now) || now.device != r.file.device || now.inode != r.file.inode) {
     if (target != kNoHandle) Close(target);
-    Say("kept " + journal + ": " + r.target + " is gone or is another file now; its save was cut short");
+    SayKept(journal, r.target + " is gone or is another file now; its save was cut short");
     return;
   }
   // A write going on now holds the lock until it has removed its journal.
@@ -148,13 +162,13 @@ void Finish(const std::string& journal) {
   std::vector<uint8_t> contents;
   if (!ReadAll(target, contents) || !LeftByTheWrite(contents, r)) {
     Close(target);
-    Say("kept " + journal + ": " + r.target + " has changed since its save was cut short");
+    SayKept(journal, r.target + " has changed since its save was cut short");
     return;
   }
   bool done = Overwrite(target, r.now);
   Close(target);
   if (!done) {
-    Say("kept " + journal + ": the save of " + r.target + " that was cut short cannot be finished now");
+    SayKept(journal, "the save of " + r.target + " that was cut short cannot be finished now");
     return;
   }
   Remove(journal);

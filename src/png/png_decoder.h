@@ -1,5 +1,6 @@
-// PNG pictures read from memory: any non-interlaced 8-bit PNG, its header
-// judged before anything large is allocated.
+// PNG pictures read from memory: any standard PNG, every colour type and
+// bit depth, interlaced or not, its header judged before anything large is
+// allocated.
 #pragma once
 
 #include <cstdint>
@@ -25,16 +26,19 @@ struct PngHeader {
 
 struct DecodedPng {
   PngHeader header;
-  // Indexed: one colour index a pixel. Otherwise (grey, RGB, with or
-  // without alpha): four bytes a pixel, red, green, blue, alpha.
+  // Indexed (of any depth): one colour index a pixel. Otherwise (grey, RGB,
+  // with or without alpha): four bytes a pixel, red, green, blue, alpha, of
+  // 8 bits; 16-bit samples keep their high byte, as libpng's strip does.
   std::vector<uint8_t> pixels;
+  // Indexed: the picture's palette, four bytes an entry (red, green, blue,
+  // and the alpha of its tRNS chunk, else 255).
+  std::vector<uint8_t> palette;
 };
 
-// Reads a PNG from memory. 16-bit and interlaced pictures are refused;
-// `accept` sees the header first and refuses by returning false and setting
-// the error, so that no picture it would refuse is ever decoded. An index
-// beyond the picture's own palette, a damaged chunk or missing data is an
-// error too. False with a one-line reason.
+// Reads a PNG from memory. `accept` sees the header first and refuses by
+// returning false and setting the error, so that no picture it would refuse
+// is ever decoded. An index beyond the picture's own palette, a damaged
+// chunk or missing data is an error. False with a one-line reason.
 bool DecodePng(std::string_view bytes, const std::function<bool(const PngHeader&, std::string&)>& accept,
                DecodedPng& decoded, std::string& error);
 

@@ -5,6 +5,7 @@
 
 #include "platform/dac.h"
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/heap.h"
 #include "platform/runtime.h"
 
@@ -47,7 +48,7 @@ uint8_t NearestEntry(const uint8_t* palette768, uint8_t red, uint8_t green, uint
 }
 
 bool LoadPaletteFile(const char* name) {
-  dos::Handle file = dos::OpenForReading(name);
+  dos::Handle file = dos::OpenForReading(dos::HostName(name));
   if (file == dos::kNoHandle) return false;
   uint32_t size = 0;
   if (!dos::FileSize(file, size)) runtime::RuntimeError(runtime::kDiskReadError);

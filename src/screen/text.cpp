@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/dos_files.h"
+#include "platform/dos_names.h"
 #include "platform/heap.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
@@ -20,7 +21,7 @@ uint8_t* TextFont = nullptr;
 bool FontLoaded = false;
 
 void LoadTextFont(std::string_view name) {
-  dos::Handle file = dos::OpenForReading(std::string(name));
+  dos::Handle file = dos::OpenForReading(dos::HostName(std::string(name)));
   if (file == dos::kNoHandle) {
     FontLoaded = false;
     return;

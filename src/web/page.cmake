@@ -12,11 +12,18 @@ target_link_options(sprite16_page PRIVATE
   -sASYNCIFY_STACK_SIZE=65536
   -sENVIRONMENT=web
   -sFORCE_FILESYSTEM
-  -lidbfs.js
   "-sEXPORTED_FUNCTIONS=_main,_page_code_buffer,_page_key_down,_page_key_up,_page_focus_lost,_page_unsaved_work"
   "-sEXPORTED_RUNTIME_METHODS=FS,HEAPU8,stringToUTF8,addRunDependency,removeRunDependency")
 
-set(PAGE_FILES index.html page.js)
+# index.html takes the key table from docs/keys.tsv.
+add_custom_command(OUTPUT ${PAGE_DIR}/index.html
+  COMMAND ${CMAKE_COMMAND} -DMODE=page -DKEYS=${CMAKE_CURRENT_SOURCE_DIR}/docs/keys.tsv
+          -DIN=${CMAKE_CURRENT_SOURCE_DIR}/src/web/index.html -DOUT=${PAGE_DIR}/index.html
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/tools/key_table.cmake
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/web/index.html ${CMAKE_CURRENT_SOURCE_DIR}/docs/keys.tsv
+          ${CMAKE_CURRENT_SOURCE_DIR}/tools/key_table.cmake)
+set(PAGE_OUTPUTS ${PAGE_DIR}/index.html)
+set(PAGE_FILES page.js)
 foreach(file ${PAGE_FILES})
   add_custom_command(OUTPUT ${PAGE_DIR}/${file}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/src/web/${file} ${PAGE_DIR}/${file}

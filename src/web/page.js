@@ -24,10 +24,16 @@
   const report = [];
 
   // The state the tests look at.
-  const status = { started: false, ended: null, stores: 0, beeps: 0 };
+  const status = { started: false, ended: null, stores: 0, keptInPage: false, beeps: 0 };
   window.sprite16 = status;
 
   function say(text) { problem.textContent = text; }
+
+  // A click leaves the keys with the editor; a button pressed from the
+  // keyboard keeps the focus in the panel.
+  function backToEditor(event) {
+    if (event.detail > 0) event.currentTarget.blur();
+  }
 
   // --- The picture: the largest whole scale of device pixels that fits. ---
   function fit() {
@@ -43,14 +49,42 @@
   window.addEventListener('resize', fit);
   fit();
 
-  // --- The folder. ---
+  // --- The folder: in the page's memory (Emscripten's MEMFS, where the
+  // program reads and writes it) and, one record a file, in the browser's
+  // IndexedDB, in the layout of Emscripten's IDBFS so that a folder kept by
+  // an older page still loads. Every change stores or deletes exactly one
+  // record, so that two tabs of the page never undo each other's files;
+  // each tells the others, whose lists follow. ---
+  const DB_NAME = FOLDER, DB_VERSION = 21, DB_STORE = 'FILE_DATA';
+  const FILE_MODE = 0o100666;
+  // A file this big is no bank, font or palette (a bank is at most 65,024
+  // bytes): refused before it is read.
+  const LARGEST_ADD = 64 * 1024 * 1024;
+  // How long the browser may take to answer a change before it counts as failed.
+  const STORAGE_PATIENCE_MS = 10000;
+  // What storeFile answers the program (web.cpp's kStored...).
+  const NOT_KEPT = 0, STORED = 1, KEPT_IN_PAGE = 2;
+
+  let db = null;  // null while (or when) the browser keeps nothing for the page
+  let channel = null;
+  try { channel = new BroadcastChannel('sprite16-folder'); } catch (e) { channel = null; }
+  const keepNote = document.getElementById('keep');
+  const adding = document.getElementById('adding');
+
+  const pathOf = name => FOLDER + '/' + name;
+
   function folderFiles() {
     return FS.readdir(FOLDER)
-      .filter(name => name !== '.' && name !== '..' && FS.isFile(FS.stat(FOLDER + '/' + name).mode))
+      .filter(name => name !== '.' && name !== '..' && FS.isFile(FS.stat(pathOf(name)).mode))
       .sort();
   }
 
   function listFiles() {
+    // A button of the list that has the focus keeps it across the new list
+    // (or hands it to the Add button when its file went).
+    const focused = filesList.contains(document.activeElement) ? document.activeElement : null;
+    const refocus = focused && (focused.dataset.file ? `button[data-file="${CSS.escape(focused.dataset.file)}"]`
+      : `button[data-remove="${CSS.escape(focused.dataset.remove)}"]`);
     filesList.textContent = '';
     const names = folderFiles();
     if (names.length === 0) {
@@ -62,28 +96,34 @@
     for (const name of names) {
       const li = document.createElement('li');
       const label = document.createElement('span');
+      label.className = 'name';
       label.textContent = name;
+      label.title = name;
       const size = document.createElement('span');
       size.className = 'size';
-      size.textContent = FS.stat(FOLDER + '/' + name).size;
+      size.textContent = FS.stat(pathOf(name)).size;
+      size.title = size.textContent + ' bytes';
       const button = document.createElement('button');
       button.textContent = 'Download';
       button.title = 'Download ' + name;
+      button.setAttribute('aria-label', 'Download ' + name);
       button.dataset.file = name;
-      button.addEventListener('click', () => { download(name); button.blur(); });
+      button.addEventListener('click', event => { backToEditor(event); download(name); });
       // A bad font or palette file would end every start: it can go again.
       const remove = document.createElement('button');
       remove.textContent = 'Remove';
       remove.title = 'Remove ' + name + ' from the folder';
+      remove.setAttribute('aria-label', 'Remove ' + name);
       remove.dataset.remove = name;
-      remove.addEventListener('click', () => { remove.blur(); removeFile(name); });
+      remove.addEventListener('click', event => { backToEditor(event); removeFile(name); });
       li.append(label, size, button, remove);
       filesList.appendChild(li);
     }
+    if (focused) (filesList.querySelector(refocus) || document.getElementById('add')).focus();
   }
 
   function download(name) {
-    const bytes = FS.readFile(FOLDER + '/' + name);
+    const bytes = FS.readFile(pathOf(name));
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     const link = document.createElement('a');
     link.href = url;
@@ -94,26 +134,143 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  function removeFile(name) {
-    if (!window.confirm('Remove ' + name + ' from the folder? It cannot be brought back.')) return;
-    try {
-      FS.unlink(FOLDER + '/' + name);
-    } catch (e) {
-      say('Could not remove ' + name + '.');
-    }
-    storeFolder();
+  // Why the browser did not keep a change, for the visitor.
+  function storageTrouble(error) {
+    if (error && error.name === 'QuotaExceededError') return 'the browser has no room left for this page\'s files';
+    if (error && error.name === 'TimeoutError') return 'the browser did not answer';
+    return 'the browser refused to store it';
   }
 
-  // Writes the folder to IndexedDB; resolves once it is there.
-  function storeFolder() {
-    return new Promise(resolve => {
-      FS.syncfs(false, error => {
-        if (error) say('The folder could not be stored in the browser: ' + error);
-        else status.stores++;
-        listFiles();
-        resolve();
-      });
+  function openStorage() {
+    return new Promise((resolve, reject) => {
+      let open;
+      try {
+        open = indexedDB.open(DB_NAME, DB_VERSION);
+      } catch (error) {
+        reject(error);
+        return;
+      }
+      open.onupgradeneeded = () => {
+        const store = open.result.objectStoreNames.contains(DB_STORE)
+          ? open.transaction.objectStore(DB_STORE) : open.result.createObjectStore(DB_STORE);
+        if (!store.indexNames.contains('timestamp')) store.createIndex('timestamp', 'timestamp', { unique: false });
+      };
+      open.onsuccess = () => resolve(open.result);
+      open.onerror = () => reject(open.error);
+      open.onblocked = () => reject(new Error('blocked'));
     });
+  }
+
+  // Runs `act(store)` in one transaction; resolves once the browser has
+  // committed it, rejects when it failed or did not answer in time.
+  function transact(mode, act) {
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new DOMException('no answer', 'TimeoutError')), STORAGE_PATIENCE_MS);
+      const done = (ok, value) => { clearTimeout(timer); ok ? resolve(value) : reject(value); };
+      try {
+        const transaction = db.transaction([DB_STORE], mode, { durability: 'strict' });
+        let result;
+        const request = act(transaction.objectStore(DB_STORE));
+        if (request) request.onsuccess = () => { result = request.result; };
+        transaction.oncomplete = () => done(true, result);
+        transaction.onabort = () => done(false, transaction.error || new Error('aborted'));
+      } catch (error) {
+        done(false, error);
+      }
+    });
+  }
+
+  const storeRecord = (name, record) => transact('readwrite', store => store.put(record, pathOf(name)));
+  const storedRecord = name => transact('readonly', store => store.get(pathOf(name)));
+
+  function putInMemory(name, record) {
+    FS.writeFile(pathOf(name), record.contents);
+    if (record.timestamp) FS.utime(pathOf(name), record.timestamp.getTime(), record.timestamp.getTime());
+  }
+
+  function forget(name) {
+    try { FS.unlink(pathOf(name)); } catch (e) { /* gone already */ }
+  }
+
+  function tellOtherTabs(message) {
+    if (channel) channel.postMessage(message);
+  }
+
+  // The memory's copy of `name` back to what the browser keeps, after a
+  // store that failed.
+  async function putBackStored(name) {
+    try {
+      const record = await storedRecord(name);
+      if (record && record.contents) putInMemory(name, record);
+      else forget(name);
+    } catch (e) { /* the browser keeps nothing to go back to */ }
+  }
+
+  // The program has written `name` whole: it goes on once this resolves.
+  async function storeFile(name) {
+    let kept = KEPT_IN_PAGE;
+    if (db) {
+      const stat = FS.stat(pathOf(name));
+      try {
+        await storeRecord(name, { timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(pathOf(name)) });
+        kept = STORED;
+        say('');
+        tellOtherTabs({ stored: name });
+      } catch (error) {
+        kept = NOT_KEPT;
+        say(name + ' was not saved: ' + storageTrouble(error) + '. The bank in the editor is still unsaved.');
+        await putBackStored(name);
+      }
+    }
+    status.stores++;
+    listFiles();
+    return kept;
+  }
+
+  async function removeFile(name) {
+    if (!window.confirm('Remove ' + name + ' from the folder? It cannot be brought back.')) return;
+    if (db) {
+      try {
+        await transact('readwrite', store => store.delete(pathOf(name)));
+      } catch (error) {
+        say(name + ' was not removed: ' + storageTrouble(error) + '.');
+        return;
+      }
+      tellOtherTabs({ removed: name });
+    }
+    forget(name);
+    status.stores++;
+    listFiles();
+  }
+
+  // Another tab stored or removed a file: this tab's folder follows.
+  if (channel) channel.onmessage = async ({ data }) => {
+    if (data.removed) forget(data.removed);
+    if (data.stored && db) {
+      try {
+        const record = await storedRecord(data.stored);
+        if (record && record.contents) putInMemory(data.stored, record);
+      } catch (e) { /* this tab keeps what it has */ }
+    }
+    listFiles();
+  };
+
+  // Reads the folder the browser keeps into the page's memory; where the
+  // browser keeps nothing, says so before anything is saved.
+  async function loadFolder() {
+    try {
+      db = await openStorage();
+      const records = await transact('readonly', store => store.getAll(IDBKeyRange.bound(FOLDER + '/', FOLDER + '/\uffff')));
+      const keys = await transact('readonly', store => store.getAllKeys(IDBKeyRange.bound(FOLDER + '/', FOLDER + '/\uffff')));
+      keys.forEach((key, i) => {
+        const name = key.slice(FOLDER.length + 1);
+        if (records[i] && records[i].contents && !name.includes('/')) putInMemory(name, records[i]);
+      });
+    } catch (error) {
+      db = null;
+      status.keptInPage = true;
+      keepNote.hidden = false;
+    }
   }
 
   // A name for the folder: the file's own, without any path.
@@ -123,22 +280,48 @@
   }
 
   async function addFiles(files) {
-    const skipped = [];
-    for (const file of files) {
+    const refused = [];
+    adding.max = files.length;
+    for (let i = 0; i < files.length; i++) {
+      const file = files[i];
       const name = folderName(file.name);
-      if (!name) { skipped.push(file.name); continue; }
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      try {
-        FS.writeFile(FOLDER + '/' + name, bytes);
-      } catch (e) {
-        skipped.push(file.name);
+      adding.value = i;
+      adding.hidden = false;
+      adding.textContent = 'Adding ' + file.name;
+      if (!name) {
+        refused.push(file.name + ' (no name for the folder)');
+        continue;
       }
+      if (file.size > LARGEST_ADD) {
+        refused.push(file.name + ' (larger than 64 MiB: a bank is never more than 65,024 bytes)');
+        continue;
+      }
+      let contents;
+      try {
+        contents = new Uint8Array(await file.arrayBuffer());
+      } catch (error) {
+        refused.push(file.name + ' (it could not be read)');
+        continue;
+      }
+      const record = { timestamp: new Date(), mode: FILE_MODE, contents };
+      if (db) {
+        try {
+          await storeRecord(name, record);
+        } catch (error) {
+          refused.push(file.name + ' (' + storageTrouble(error) + ')');
+          continue;
+        }
+        tellOtherTabs({ stored: name });
+      }
+      putInMemory(name, record);
     }
-    say(skipped.length ? 'Not added: ' + skipped.join(', ') : '');
-    await storeFolder();
+    adding.hidden = true;
+    say(refused.length ? 'Not added: ' + refused.join('; ') + '.' : '');
+    status.stores++;
+    listFiles();
   }
 
-  document.getElementById('add').addEventListener('click', event => { event.target.blur(); picker.click(); });
+  document.getElementById('add').addEventListener('click', event => { backToEditor(event); picker.click(); });
   picker.addEventListener('change', () => { addFiles([...picker.files]); picker.value = ''; });
   document.addEventListener('dragover', event => {
     event.preventDefault();
@@ -187,15 +370,63 @@
     return chars.length === 1 ? chars[0].codePointAt(0) : -1;
   }
 
+  // The panel takes the keys while the focus is in it: the editor would
+  // take Tab, Enter and Space. A key the PC keyboard does not have moves
+  // the focus there; Esc or a click on the stage gives the keys back.
+  const side = document.getElementById('side');
+  const TO_PANEL = 'ContextMenu';
+  const inPanel = () => side.contains(document.activeElement);
+  function toPanel() {
+    focusLost();
+    const first = side.querySelector('button');
+    if (first) first.focus();
+  }
+  function toEditor() {
+    if (inPanel()) document.activeElement.blur();
+  }
+  stage.addEventListener('click', toEditor);
+  // The context-menu key opens no menu over the page.
+  let panelKeyAt = -Infinity;
+  document.addEventListener('contextmenu', event => {
+    if (performance.now() - panelKeyAt < 1000) event.preventDefault();
+  });
+
+  // The key table is folded at the visits after the one in which the
+  // visitor first used the editor.
+  const USED = 'sprite16.used';
+  const keyTable = document.getElementById('keys');
+  let used = false;
+  try { used = localStorage.getItem(USED) !== null; } catch (e) { /* no site data */ }
+  if (used) keyTable.open = false;
+  function noteUse() {
+    if (used) return;
+    used = true;
+    try { localStorage.setItem(USED, '1'); } catch (e) { /* the table stays open */ }
+  }
+
   document.addEventListener('keydown', event => {
     startAudio();
+    if (event.code === TO_PANEL) panelKeyAt = performance.now();
+    if (inPanel()) {
+      if (event.code === 'Escape' || event.code === TO_PANEL) {
+        event.preventDefault();
+        toEditor();
+      }
+      return;
+    }
+    if (event.code === TO_PANEL) {
+      event.preventDefault();
+      toPanel();
+      return;
+    }
     if (!running) return;
     const isPcKey = Module._page_key_down(passCode(event.code), typedCharacter(event.key), event.repeat ? 1 : 0);
     if (isPcKey && !BROWSER_KEEPS.has(event.code)) event.preventDefault();
+    if (isPcKey) noteUse();
     wake();
   });
   document.addEventListener('keyup', event => {
-    if (!running) return;
+    if (!running || inPanel()) return;
     if (Module._page_key_up(passCode(event.code)) && !BROWSER_KEEPS.has(event.code)) event.preventDefault();
     wake();
   });
@@ -255,17 +486,15 @@
         }
         context.putImageData(image, 0, 0, x, y, w, h);
       },
-      storeFolder,
+      storeFile,
       ended,
       beep,
     },
     preRun: [() => {
       FS.mkdir(FOLDER);
-      FS.mount(FS.filesystems.IDBFS, {}, FOLDER);
+      FS.chdir(FOLDER);
       Module.addRunDependency('folder');
-      FS.syncfs(true, error => {
-        if (error) say('The folder could not be read from the browser: ' + error);
-        FS.chdir(FOLDER);
+      loadFolder().then(() => {
         listFiles();
         running = true;
         status.started = true;

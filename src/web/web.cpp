@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "host/frame_presenter.h"
 #include "host/key_input.h"
@@ -14,6 +16,7 @@
 #include "web/web_keys.h"
 #include "host/window_title.h"
 #include "platform/dac.h"
+#include "platform/dos_files.h"
 #include "platform/host.h"
 #include "platform/video.h"
 #include "workspace/bank_status.h"
@@ -22,7 +25,8 @@
 EM_ASYNC_JS(int, page_sleep, (double ms), { return await Module.page.sleep(ms); });
 EM_JS(void, page_set_frame_size, (int width, int height), { Module.page.setFrameSize(width, height); });
 EM_JS(void, page_draw, (const uint8_t* rgba, int x, int y, int w, int h), { Module.page.draw(rgba, x, y, w, h); });
-EM_ASYNC_JS(void, page_store_folder, (), { await Module.page.storeFolder(); });
+// How the page kept a file the program wrote (the values of kStored...).
+EM_ASYNC_JS(int, page_store_file, (const char* name), { return await Module.page.storeFile(UTF8ToString(name)); });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
 EM_JS(void, page_beep, (int hertz, int ms), { Module.page.beep(hertz, ms); });
 EM_JS(void, page_set_title, (const char* title), { document.title = UTF8ToString(title); });
@@ -32,6 +36,11 @@ namespace web {
 namespace {
 
 using Nanos = std::chrono::nanoseconds;
+
+// What page.js's storeFile answers: the file is in the browser's storage,
+// only in the page (the storage keeps nothing), or nowhere (the store failed).
+constexpr int kStored = 1;
+constexpr int kKeptInPage = 2;
 
 Nanos PageNow() { return Nanos(static_cast<int64_t>(emscripten_get_now() * 1e6)); }
 
@@ -62,10 +71,24 @@ class PageHost final : public platform::Host {
   void BeforeShiftRead() override { pacer_.BeforeShiftRead(*this); }
   void BeforePoll() override { pacer_.BeforePoll(*this); }
   void WaitForInput() override { pacer_.WaitForInput(*this); }
-
-  void AfterFileWritten() override { page_store_folder(); }
   void SoundSpeaker(int hertz, int milliseconds) override { page_beep(hertz, milliseconds); }
   void Hold(int milliseconds) override { pacer_.Hold(*this, std::chrono::milliseconds(milliseconds)); }
+
+  // The editor goes on once the browser has the file; a file the browser
+  // could not keep is a failed write. Where the storage keeps nothing, a
+  // bank saved is still unsaved work: it lasts only as long as the page.
+  bool AfterFileWritten(const std::string& name) override {
+    int kept = page_store_file(name.c_str());
+    if (kept == kKeptInPage) keptNowhere_.insert(name);
+    else keptNowhere_.erase(name);
+    return kept == kStored || kept == kKeptInPage;
+  }
+
+  // Whether the bank is work that leaving the page would lose.
+  bool BankKeptNowhere() const {
+    return !workspace::BankStatus.fileName.empty() && keptNowhere_.count(workspace::BankStatus.fileName) != 0;
+  }
+  bool UnsavedWork() const { return workspace::BankStatus.changed || BankKeptNowhere(); }
 
   // From the page's key handlers, while the program sleeps.
   host::KeyInput& keys() { return keys_; }
@@ -99,7 +122,7 @@ class PageHost final : public platform::Host {
     }
     if (changed_.count == 0) return false;
     // The page's title is the window's.
-    if (const char* title = title_.Changed()) page_set_title(title);
+    if (const char* title = title_.Changed(BankKeptNowhere())) page_set_title(title);
     return true;
   }
 
@@ -126,6 +149,7 @@ class PageHost final : public platform::Host {
   bool keyCame_ = false;
   Nanos lastSleepEnd_{};
   host::TitleWatch title_;
+  std::set<std::string> keptNowhere_;  // files saved only into the page
 };
 
 PageHost* running = nullptr;
@@ -136,10 +160,12 @@ int RunInPage(const app::RunOptions& run) {
   page_set_frame_size(host::kFrameWidth, host::kFrameHeight);
   PageHost host;
   app::ResetMachine();
+  // The folder is the page's whole world: a name leading out of it (into
+  // the page's memory, where nothing is kept) cannot be written.
+  platform::dos::ConfineToCurrentDirectory(true);
   running = &host;
   int code = app::RunProgram(host, run);
   running = nullptr;
-  page_store_folder();
   page_ended(code);
   return code;
 }
@@ -179,7 +205,7 @@ EMSCRIPTEN_KEEPALIVE int page_key_up(const char* code) {
 }
 
 // Whether leaving the page now would lose work that is in no file.
-EMSCRIPTEN_KEEPALIVE int page_unsaved_work() { return web::running != nullptr && workspace::BankStatus.changed; }
+EMSCRIPTEN_KEEPALIVE int page_unsaved_work() { return web::running != nullptr && web::running->UnsavedWork(); }
 
 EMSCRIPTEN_KEEPALIVE void page_focus_lost() {
   if (web::running == nullptr) return;

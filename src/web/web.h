@@ -8,8 +8,9 @@
 
 namespace web {
 
-// Runs the program in the page from power-on to its end, stores the folder
-// and tells the page how the program ended; gives the exit code.
+// Runs the program in the page from power-on to its end (each file it
+// writes stored by the page before it goes on) and tells the page how the
+// program ended; gives the exit code.
 int RunInPage(const app::RunOptions& run);
 
 }  // namespace web

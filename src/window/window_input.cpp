@@ -1,6 +1,9 @@
 #include "window/window_input.h"
 
+#include <string_view>
+
 #include "host/key_positions.h"
+#include "platform/code_page_437.h"
 
 namespace window {
 
@@ -9,15 +12,11 @@ static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_ESCAPE == 0x29 && SDL_SCANC
               SDL_SCANCODE_NONUSBACKSLASH == 0x64 && SDL_SCANCODE_SYSREQ == 0x9A && SDL_SCANCODE_LCTRL == 0xE0 &&
               SDL_SCANCODE_RGUI == 0xE7 && SDL_NUM_SCANCODES > host::kUsbUsageCount);
 
-int SingleLatin1Character(const char* utf8) {
-  auto b = reinterpret_cast<const unsigned char*>(utf8);
-  int code = -1;
-  if (b[0] != 0 && b[0] < 0x80 && b[1] == 0) {
-    code = b[0];
-  } else if ((b[0] == 0xC2 || b[0] == 0xC3) && (b[1] & 0xC0) == 0x80 && b[2] == 0) {
-    code = (b[0] & 0x1F) << 6 | (b[1] & 0x3F);
-  }
-  return code >= 32 && code <= 255 ? code : -1;
+int SingleCharacter(const char* utf8) {
+  std::string_view text(utf8);
+  platform::cp437::Decoded d = platform::cp437::DecodeUtf8(text);
+  if (d.length == 0 || d.length != text.size() || d.character < 32) return -1;
+  return static_cast<int>(d.character);
 }
 
 bool WindowInput::Handle(const SDL_Event& event) {
@@ -45,6 +44,6 @@ void WindowInput::KeyUp(const SDL_KeyboardEvent& event) {
   if (auto key = host::PcKeyAtUsbUsage(event.keysym.scancode)) keys_.KeyUp(*key);
 }
 
-void WindowInput::TextInput(const char* utf8) { keys_.Text(SingleLatin1Character(utf8)); }
+void WindowInput::TextInput(const char* utf8) { keys_.Text(SingleCharacter(utf8)); }
 
 }  // namespace window

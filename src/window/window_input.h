@@ -25,8 +25,8 @@ class WindowInput {
   host::KeyInput keys_;
 };
 
-// The Latin-1 code of a UTF-8 text of exactly one character from 32 to 255;
-// -1 for anything else.
-int SingleLatin1Character(const char* utf8);
+// The Unicode character of a UTF-8 text of exactly one character from 32
+// up; -1 for anything else.
+int SingleCharacter(const char* utf8);
 
 }  // namespace window

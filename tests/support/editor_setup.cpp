@@ -46,7 +46,8 @@ uint8_t At(int x, int y) { return frameBuffer[y * kScreenWidth + x]; }
 const uint8_t* FontInUse() { return screen::FontLoaded ? screen::TextFont : screen::kBuiltinFont; }
 
 // The character whose glyph has exactly the ink found in the 6x6 cell at
-// (x, y); printable characters are tried first, blank first.
+// (x, y); printable ASCII is tried first, blank first, then code page 437's
+// characters above it.
 char ReadChar(int x, int y, uint8_t ink) {
   const uint8_t* font = FontInUse();
   auto matches = [&](int code) {
@@ -57,6 +58,8 @@ char ReadChar(int x, int y, uint8_t ink) {
     return true;
   };
   for (int code = 32; code < 127; ++code)
+    if (matches(code)) return static_cast<char>(code);
+  for (int code = 128; code < 256; ++code)
     if (matches(code)) return static_cast<char>(code);
   return '?';
 }

@@ -129,6 +129,7 @@ PngFacts ReadPngFacts(const std::string& path) {
   facts.height = png_get_image_height(png, info);
   facts.colourType = png_get_color_type(png, info);
   facts.bitDepth = png_get_bit_depth(png, info);
+  facts.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   png_colorp colours = nullptr;
   png_get_PLTE(png, info, &colours, &facts.paletteEntries);
   png_bytep alpha = nullptr;

@@ -34,6 +34,7 @@ size_t ChunkData(const std::string& png, const char* type);
 struct PngFacts {
   uint32_t width = 0, height = 0;
   int colourType = -1, bitDepth = 0, paletteEntries = 0;
+  bool interlaced = false;
   std::vector<uint8_t> transparency;  // tRNS alphas of an indexed PNG
 };
 PngFacts ReadPngFacts(const std::string& path);

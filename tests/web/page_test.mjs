@@ -4,21 +4,21 @@
 // pixel with the shot the script runner takes after the same keys; files go
 // in through the page's picker and drop, and come out through its download.
 //
-//   node page_test.mjs PAGE_DIR SPRITE16_BINARY
+//   node page_test.mjs PAGE_DIR SPRITE16_BINARY KEYS_TSV
 //
 // Exit code 0 when every case passes, 1 when one fails, 77 (skipped) when no
 // Chromium is found (CHROMIUM names one; otherwise `chromium` on PATH).
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
-import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, readdirSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, readdirSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, extname, delimiter, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 import { readIndexedPng } from './png.mjs';
 
-const [pageDir, sprite16] = process.argv.slice(2).map(p => resolve(p));
-if (process.argv.length < 4) {
-  console.error('usage: node page_test.mjs PAGE_DIR SPRITE16_BINARY');
+const [pageDir, sprite16, keysTsv] = process.argv.slice(2).map(p => resolve(p));
+if (process.argv.length < 5) {
+  console.error('usage: node page_test.mjs PAGE_DIR SPRITE16_BINARY KEYS_TSV');
   process.exit(2);
 }
 const WIDTH = 320, HEIGHT = 200;
@@ -42,8 +42,10 @@ const KEYS = {
   lshift: 'ShiftLeft', rshift: 'ShiftRight', ctrl: 'ControlLeft', alt: 'AltLeft',
   up: 'ArrowUp', down: 'ArrowDown', left: 'ArrowLeft', right: 'ArrowRight', home: 'Home', end: 'End',
   pgup: 'PageUp', pgdn: 'PageDown', kpminus: 'NumpadSubtract', kpplus: 'NumpadAdd',
-  f5: 'F5', f6: 'F6', slash: 'Slash',
+  f5: 'F5', f6: 'F6', slash: 'Slash', period: 'Period',
 };
+// The keys that type `text` (small letters, '.' and '/').
+const keysOf = text => [...text].map(c => c === '.' ? 'period' : c === '/' ? 'slash' : c);
 function codeOf(name) {
   if (KEYS[name]) return KEYS[name];
   if (/^[a-z]$/.test(name)) return 'Key' + name.toUpperCase();
@@ -80,16 +82,25 @@ class Session {
 
 // --- The script runner's side. ---
 let shotCount = 0;
+// `files` maps a name to its bytes, or to null for a directory.
+function putFiles(dir, files) {
+  for (const [name, bytes] of Object.entries(files)) {
+    if (bytes === null) mkdirSync(join(dir, name));
+    else writeFileSync(join(dir, name), bytes);
+  }
+}
+
 function scriptShot(session, count, files) {
   const dir = mkdtempSync(join(scratch, 'script-'));
-  for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
+  putFiles(dir, files);
   const shot = join(dir, `shot${shotCount++}.png`);
   writeFileSync(join(dir, 'run.txt'), session.script(count, shot));
   const run = spawnSync(sprite16, ['--headless', '--script', 'run.txt'], { cwd: dir, encoding: 'latin1' });
   if (run.status !== 0 || !existsSync(shot)) throw new Error('the script runner failed: ' + run.stderr);
   const png = readIndexedPng(shot);
   const written = {};
-  for (const name of readdirSync(dir)) if (name.endsWith('.dat')) written[name] = readFileSync(join(dir, name));
+  for (const name of readdirSync(dir))
+    if (name.endsWith('.dat') && statSync(join(dir, name)).isFile()) written[name] = readFileSync(join(dir, name));
   rmSync(dir, { recursive: true, force: true });
   return { png, written };
 }
@@ -98,7 +109,7 @@ function scriptShot(session, count, files) {
 // exit code, standard error and the files it left.
 function scriptEnd(session, files) {
   const dir = mkdtempSync(join(scratch, 'script-'));
-  for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
+  putFiles(dir, files);
   let text = session.script(session.actions.length, 'x.png');
   text = text.slice(0, text.lastIndexOf('idle 1\n'));
   writeFileSync(join(dir, 'run.txt'), text);
@@ -176,9 +187,11 @@ async function canvasPixels(page) {
   return Buffer.from(text, 'base64');
 }
 
-async function openPage(context, url) {
+// `before(page)` runs before the page is loaded.
+async function openPage(context, url, before = async () => {}) {
   const page = await context.newPage();
   await page.setViewport({ width: 1000, height: 640 });
+  await before(page);
   page.on('pageerror', error => console.error('page error:', error.message));
   await page.goto(url);
   await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
@@ -206,6 +219,38 @@ async function addByDropping(page, name, bytes) {
     document.getElementById('stage').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true }));
   }, name, Buffer.from(bytes).toString('base64'));
   await page.waitForFunction(n => window.sprite16.stores > n, {}, stores);
+}
+
+// Keys typed on the page without a look in between: 'alt+s' holds Alt for S.
+async function typeKeys(page, ...names) {
+  for (const name of names) {
+    const parts = name.split('+');
+    const key = codeOf(parts.pop());
+    for (const m of parts) await page.keyboard.down(codeOf(m));
+    await page.keyboard.press(key);
+    for (const m of parts.reverse()) await page.keyboard.up(codeOf(m));
+    await new Promise(r => setTimeout(r, 40));
+  }
+}
+
+// Saves the bank under `name` (at most eight letters) and waits until the
+// page has an answer from the browser.
+async function saveOnPage(page, name) {
+  await page.bringToFront();
+  const stores = await page.evaluate(() => window.sprite16.stores);
+  await typeKeys(page, 'alt+s', ...name, 'enter', 'y');
+  await page.waitForFunction(n => window.sprite16.stores > n, { timeout: 5000 }, stores);
+}
+
+const fileNames = page => page.evaluate(() => [...document.querySelectorAll('#files button[data-file]')].map(b => b.dataset.file).join());
+const fileOnPage = (page, name) => page.evaluate(name => {
+  try { return btoa(String.fromCharCode(...FS.readFile('/sprites/' + name))); } catch (e) { return null; }
+}, name).then(b => b === null ? null : Buffer.from(b, 'base64'));
+const problemOnPage = page => page.evaluate(() => document.getElementById('problem').textContent);
+
+async function reloadPage(page) {
+  await Promise.all([page.waitForNavigation(), page.reload()]);
+  await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
 }
 
 async function ctrlBreak(page) {
@@ -455,6 +500,218 @@ test('a stopped program keeps the unsaved bank in a rescue file of the folder', 
     throw new Error('rescue01.dat differs from the script runner\'s');
 });
 
+test('a save the browser has no room for is a failed save, and says so', async ({ context, url }) => {
+  // Chromium takes a quota for an origin only before the origin stores anything.
+  const page = await openPage(context, url, async p => {
+    const cdp = await p.createCDPSession();
+    await cdp.send('Storage.overrideQuotaForOrigin', { origin: new URL(url).origin, quotaSize: 1 });
+  });
+  const asked = [];
+  page.on('dialog', dialog => { asked.push(dialog.type()); dialog.accept(); });
+  // The script runner cannot write nodir/k.dat (there is no such directory):
+  // the same error box.
+  const s = new Session()
+    .tap('space', 'ins').look('a pixel plotted')
+    .other('saved as keep.dat', p => typeKeys(p, 'alt+s', ...keysOf('keep'), 'enter', 'y'),
+      'key alt+s\ntype nodir/k\nkey enter\nkey y\n')
+    .look('the error box')
+    .tap('space').look('the bank, unsaved');
+  await play(page, s, {});
+  const title = await page.evaluate(() => document.title);
+  if (!title.startsWith('sprite16 - new bank* - ')) throw new Error('the page\'s title is ' + title);
+  if (!/^keep\.dat was not saved: the browser has no room left/.test(await problemOnPage(page)))
+    throw new Error('the page says: ' + (await problemOnPage(page)));
+  if ((await fileNames(page)) !== '') throw new Error('the folder lists ' + (await fileNames(page)));
+  // A bank added under the quota is refused in so many words.
+  const stores = await page.evaluate(() => window.sprite16.stores);
+  const path = join(mkdtempSync(join(scratch, 'add-')), 'more.dat');
+  writeFileSync(path, stripes);
+  await (await page.$('#picker')).uploadFile(path);
+  await page.waitForFunction(n => window.sprite16.stores > n, {}, stores);
+  if (!/^Not added: more\.dat \(the browser has no room left/.test(await problemOnPage(page)))
+    throw new Error('adding under the quota, the page says: ' + (await problemOnPage(page)));
+  if ((await fileNames(page)) !== '') throw new Error('the folder lists ' + (await fileNames(page)));
+  await reloadPage(page);
+  if (asked.join() !== 'beforeunload') throw new Error('leaving the unsaved bank asked ' + JSON.stringify(asked));
+  if ((await fileNames(page)) !== '') throw new Error('after a reload the folder holds ' + (await fileNames(page)));
+});
+
+test('two tabs saving keep every file the last save of each left', async ({ context, url }) => {
+  const a = await openPage(context, url);
+  const b = await openPage(context, url);
+  await a.bringToFront();
+  await typeKeys(a, 'space', 'ins');
+  await b.bringToFront();
+  await typeKeys(b, 'space', 'right', 'ins');
+  await saveOnPage(a, 'shared');
+  await saveOnPage(b, 'shared');
+  await saveOnPage(a, 'aaa');
+  await saveOnPage(b, 'bbb');
+  const fromA = await fileOnPage(a, 'aaa.dat'), fromB = await fileOnPage(b, 'shared.dat');
+  if (!fromA || !fromB || fromA.equals(fromB)) throw new Error('the two tabs\' banks cannot be told apart');
+  // Each tab's list follows the other's saves.
+  for (const [tab, page] of [['the first', a], ['the second', b]]) {
+    await page.waitForFunction(() => document.querySelectorAll('#files button[data-file]').length === 3, { timeout: 5000 })
+      .catch(() => {});
+    if ((await fileNames(page)) !== 'aaa.dat,bbb.dat,shared.dat') throw new Error(`${tab} tab lists ` + (await fileNames(page)));
+    if (!(await fileOnPage(page, 'shared.dat')).equals(fromB)) throw new Error(`${tab} tab's shared.dat is not the last save`);
+  }
+  await b.close();
+  await reloadPage(a);
+  if ((await fileNames(a)) !== 'aaa.dat,bbb.dat,shared.dat') throw new Error('after a reload the folder holds ' + (await fileNames(a)));
+  if (!(await fileOnPage(a, 'shared.dat')).equals(fromB)) throw new Error('after a reload shared.dat is not the last save');
+  if (!(await fileOnPage(a, 'aaa.dat')).equals(fromA)) throw new Error('after a reload aaa.dat differs');
+});
+
+test('where the browser keeps no site data the page says so at once, and a saved bank stays unsaved', async ({ url }) => {
+  // Blocking cookies blocks every kind of site data, IndexedDB included.
+  const profile = mkdtempSync(join(scratch, 'blocked-'));
+  mkdirSync(join(profile, 'Default'));
+  writeFileSync(join(profile, 'Default', 'Preferences'),
+    JSON.stringify({ profile: { default_content_setting_values: { cookies: 2 } } }));
+  const browser = await launchChromium(profile);
+  try {
+    const page = await openPage(browser.defaultBrowserContext(), url);
+    const asked = [];
+    page.on('dialog', dialog => { asked.push(dialog.type()); dialog.dismiss(); });
+    const warning = () => page.evaluate(() => {
+      const keep = document.getElementById('keep');
+      return keep.hidden ? '' : keep.textContent.replace(/\s+/g, ' ');
+    });
+    if (!/keeps no files for this page/.test(await warning())) throw new Error('before any save the page says: ' + (await warning()));
+    if ((await problemOnPage(page)) !== '') throw new Error('the page says: ' + (await problemOnPage(page)));
+    const s = new Session()
+      .tap('space', 'ins').look('a pixel plotted')
+      .with('alt', 's', 'the name entry').tap('k', 'e', 'e', 'p', 'enter', 'y').look('saved as keep.dat');
+    await play(page, s, {});
+    const title = await page.evaluate(() => document.title);
+    if (!title.startsWith('sprite16 - keep.dat* - ')) throw new Error('the page\'s title is ' + title);
+    if ((await fileNames(page)) !== 'keep.dat') throw new Error('the folder lists ' + (await fileNames(page)));
+    await page.reload({ timeout: 1000 }).catch(() => {});
+    if (asked.join() !== 'beforeunload') throw new Error('leaving asked ' + JSON.stringify(asked));
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a name that leads out of the folder cannot be written', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  const s = new Session().tap('space', 'ins').look('a pixel plotted');
+  // The script runner cannot write into a directory that is not there.
+  for (const name of ['../lost', '/abs']) {
+    s.other('saved as ' + name, p => typeKeys(p, 'alt+s', ...keysOf(name), 'enter', 'y'),
+      'key alt+s\ntype nodir/k\nkey enter\nkey y\n')
+      .look('the error box for ' + name).tap('space').look('the bank, unsaved');
+  }
+  await play(page, s, {});
+  const title = await page.evaluate(() => document.title);
+  if (!title.startsWith('sprite16 - new bank* - ')) throw new Error('the page\'s title is ' + title);
+  const everywhere = await page.evaluate(() => ['/lost.dat', '/abs.dat', '/sprites/lost.dat'].filter(p => {
+    try { FS.stat(p); return true; } catch (e) { return false; }
+  }));
+  if (everywhere.length) throw new Error('written: ' + everywhere.join());
+});
+
+test('the canvas is whole and whole-pixel scaled at 400 x 300 and at 1280 x 800, the panel beside or under it', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  for (const [width, height, panel] of [[400, 300, 'under'], [1280, 800, 'beside'], [614, 480, 'under'], [700, 420, 'beside']]) {
+    await page.setViewport({ width, height });
+    await page.waitForFunction(w => window.innerWidth === w, {}, width);
+    await new Promise(r => setTimeout(r, 100));
+    const box = await page.evaluate(() => {
+      const c = document.getElementById('screen').getBoundingClientRect();
+      const p = document.getElementById('side').getBoundingClientRect();
+      return { c: { left: c.left, top: c.top, right: c.right, bottom: c.bottom, width: c.width, height: c.height },
+               p: { left: p.left, top: p.top }, scrollX: document.documentElement.scrollWidth };
+    });
+    const at = `at ${width} x ${height}: `;
+    const { c, p } = box;
+    if (c.left < 0 || c.top < 0 || c.right > width || c.bottom > height)
+      throw new Error(at + 'the canvas is cut: ' + JSON.stringify(c));
+    const scale = c.width / 320;
+    if (scale < 1 || !Number.isInteger(scale) || c.height !== 200 * scale)
+      throw new Error(at + `the canvas is ${c.width} x ${c.height} CSS pixels, no whole scale`);
+    if (box.scrollX > width) throw new Error(at + 'the page is wider than the window');
+    if (panel === 'under' ? p.top < c.bottom : p.left < c.right)
+      throw new Error(at + `the panel is not ${panel} the canvas: ` + JSON.stringify(p));
+  }
+  // The picture is the editor's at the smallest size too.
+  await page.setViewport({ width: 400, height: 300 });
+  await play(page, new Session().look('the about box').tap('space').look('the empty editor'), {});
+});
+
+test('the panel is reached without Tab: its buttons add, download and remove from the keyboard', async ({ browser, context, url }) => {
+  const page = await openPage(context, url);
+  const asked = [];
+  page.on('dialog', dialog => { asked.push(dialog.message()); dialog.accept(); });
+  const longName = 'a_rather_long_sprite_bank_name.dat';
+  await addThroughPicker(page, { 'blocks.dat': blocks, [longName]: stripes });
+  await play(page, new Session().look('the about box'), {});
+  const focused = () => page.evaluate(() => {
+    const e = document.activeElement;
+    return e && e.closest('#side') ? e.getAttribute('aria-label') || e.textContent : null;
+  });
+  await page.keyboard.press('ContextMenu');
+  if ((await focused()) !== 'Download a_rather_long_sprite_bank_name.dat') throw new Error('the menu key focused ' + (await focused()));
+  const label = await page.evaluate(n => document.querySelector(`#files button[data-file="${n}"]`).closest('li').querySelector('.name').title, longName);
+  if (label !== longName) throw new Error('the long name\'s tooltip is ' + label);
+
+  const downloads = mkdtempSync(join(scratch, 'downloads-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, browserContextId: context.id });
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  if ((await focused()) !== 'Download blocks.dat') throw new Error('two Tabs on, the focus is on ' + (await focused()));
+  await page.keyboard.press('Enter');
+  const path = join(downloads, 'blocks.dat');
+  for (const deadline = Date.now() + 5000; !(existsSync(path) && statSync(path).size === blocks.length);) {
+    if (Date.now() > deadline) throw new Error('blocks.dat was not downloaded');
+    await new Promise(r => setTimeout(r, 50));
+  }
+  await page.keyboard.press('Tab');
+  if ((await focused()) !== 'Remove blocks.dat') throw new Error('the focus is on ' + (await focused()));
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => !document.querySelector('button[data-file="blocks.dat"]'));
+  if (asked.length !== 1 || !asked[0].includes('blocks.dat')) throw new Error('asked ' + JSON.stringify(asked));
+  if ((await focused()) !== 'Add banks…') throw new Error('after the removal the focus is on ' + (await focused()));
+  // Enter on Add opens the file picker (kept from showing here); the files
+  // chosen come in as through a click.
+  await page.evaluate(() => document.getElementById('picker').addEventListener('click', event => {
+    window.pickerOpened = true;
+    event.preventDefault();
+  }));
+  await page.keyboard.press('Enter');
+  if (!(await page.evaluate(() => window.pickerOpened))) throw new Error('Enter on Add opened no file picker');
+  await addThroughPicker(page, { 'more.dat': blocks });
+  if ((await fileNames(page)) !== `${longName},more.dat`) throw new Error('the folder lists ' + (await fileNames(page)));
+  await page.keyboard.press('Escape');
+  if ((await focused()) !== null) throw new Error('after Esc the focus is on ' + (await focused()));
+  // None of the panel's keys reached the editor: the about box is still up.
+  await play(page, new Session().look('the about box, still').tap('space').look('the empty editor'), {});
+});
+
+test('the panel holds the key table, folded at the visits after the editor was used', async ({ context, url }) => {
+  const want = readFileSync(keysTsv, 'utf8').split('\n').filter(l => l && !l.startsWith('#')).map(l => l.replace('\t', ' | '));
+  const page = await openPage(context, url);
+  const shown = () => page.evaluate(() => ({
+    open: document.getElementById('keys').open,
+    rows: [...document.querySelectorAll('#keys tr')].map(tr => tr.cells[0].textContent + ' | ' + tr.cells[1].textContent),
+    begin: document.getElementById('begin').textContent.replace(/\s+/g, ' '),
+  }));
+  let now = await shown();
+  if (now.rows.join('\n') !== want.join('\n')) throw new Error('the page\'s key table is\n' + now.rows.join('\n'));
+  if (!now.open) throw new Error('at the first visit the key table is folded');
+  if (!/Any key closes the box; Alt\+L loads a bank/.test(now.begin)) throw new Error('the panel begins: ' + now.begin);
+  await reloadPage(page);
+  if (!(await shown()).open) throw new Error('folded before the editor was used');
+  await play(page, new Session().tap('space').look('the empty editor'), {});
+  if (!(await shown()).open) throw new Error('folded while the visitor uses the editor');
+  await reloadPage(page);
+  if ((await shown()).open) throw new Error('still open at the next visit');
+  await page.click('#keys summary');
+  if (!(await shown()).open) throw new Error('a click does not open it');
+});
+
 // The speaker: every oscillator the page starts is recorded, before the
 // page's own script runs.
 test('each error box starts one oscillator of the BIOS bell, and a key typed while it sounds is kept', async ({ context, url }) => {
@@ -490,6 +747,28 @@ test('each error box starts one oscillator of the BIOS bell, and a key typed whi
       throw new Error('a tone was ' + JSON.stringify(tone) + ', not the square 896 Hz of 31/64 s');
 });
 
+// A key whose text is é (the key of 2 on a French keyboard) types code page
+// 437's é in the name entry; the bank saves as café.dat, in UTF-8, and the
+// folder's list shows that name.
+test('é typed in the name entry saves café.dat, listed so', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  const s = new Session()
+    .tap('space').look('the empty editor')
+    .with('alt', 's', 'the name entry')
+    .tap('c', 'a', 'f').look('caf typed');
+  await play(page, s, {});
+  const cdp = await page.createCDPSession();
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', code: 'Digit2', key: '\u00e9', text: '\u00e9' });
+  await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code: 'Digit2', key: '\u00e9' });
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('KeyY');
+  await page.waitForFunction(() => FS.readdir('/sprites').includes('caf\u00e9.dat'), { timeout: LOOK_TIMEOUT });
+  await page.waitForFunction(() => document.getElementById('files').textContent.includes('caf\u00e9.dat'),
+    { timeout: LOOK_TIMEOUT });
+  const names = await page.evaluate(() => FS.readdir('/sprites').filter(n => n.endsWith('.dat')));
+  if (names.join() !== 'caf\u00e9.dat') throw new Error('the folder holds ' + names.join(', '));
+});
+
 // --- Running them. ---
 const chromium = findChromium();
 if (!chromium) {
@@ -498,12 +777,14 @@ if (!chromium) {
 }
 const server = await serve(pageDir);
 const url = `http://127.0.0.1:${server.address().port}/index.html`;
-const userDataDir = mkdtempSync(join(scratch, 'profile-'));
-const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', `--user-data-dir=${userDataDir}`];
-// Chromium's sandbox does not run as root.
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: chromium, args, ignoreDefaultArgs: true, pipe: true });
+function launchChromium(userDataDir) {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+    '--disable-component-update', '--disable-sync', `--user-data-dir=${userDataDir}`];
+  // Chromium's sandbox does not run as root.
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({ executablePath: chromium, args, ignoreDefaultArgs: true, pipe: true });
+}
+const browser = await launchChromium(mkdtempSync(join(scratch, 'profile-')));
 let failed = 0;
 const only = process.env.PAGE_TEST_ONLY;
 for (const c of cases) {

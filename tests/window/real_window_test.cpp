@@ -282,6 +282,35 @@ TEST_F(RealWindowTest, SigtermWhileWaitingForAKeyEndsTheProgram) {
   ExpectExit(128 + SIGTERM);
 }
 
+// The display gone under a window with unsaved work, the X server ended or
+// the window killed from outside: the bank is kept and the program ends as
+// SIGHUP ends it, saying why.
+TEST_F(RealWindowTest, ALostDisplayKeepsTheUnsavedBankAndEndsWith129) {
+  Shot plotted = HeadlessShot("idle 3\nkey space\nidle 3\nkey ins\nidle 3\nshot plotted.png\n", "plotted.png");
+  for (bool killWindow : {false, true}) {
+    SCOPED_TRACE(killWindow ? "xdotool windowkill" : "the X server stopped");
+    std::filesystem::remove(PathOf("rescue01.dat"));
+    if (server.connection() == nullptr) {
+      std::string why;
+      ASSERT_TRUE(server.Start(why)) << why;
+    }
+    StartEditor();
+    Keys({"space", "Insert"});
+    ExpectWindowShows(plotted, kCursorBox);
+    if (killWindow)
+      Xdotool({"windowkill", std::to_string(window)});
+    else
+      server.Stop();
+    ExpectExit(129);
+    EXPECT_EQ(scratch->ReadFile("stderr.txt"),
+              "sprite16: the display is gone (the X server ended or closed the window)\n"
+              "sprite16: the unsaved bank is in rescue01.dat\n");
+    std::string rescued = scratch->ReadFile("rescue01.dat");
+    ASSERT_EQ(rescued.size(), 256u);
+    EXPECT_NE(rescued[0], '\0') << "the plotted pixel";
+  }
+}
+
 TEST_F(RealWindowTest, ThePictureFollowsTheFrameBufferThroughTheDac) {
   StartDriver();
   WaitForFile("shot-0.png");
@@ -376,12 +405,13 @@ TEST_F(RealWindowTest, TheCharacterIsTheTextTheKeyTypes) {
   ASSERT_EQ(RunCommand({"setxkbmap", "-display", server.display(), "de"}, {}), 0);
   StartDriver();
   // On a German keyboard the key in the place of Y types z, and the one in
-  // the place of the apostrophe types ä; with Alt the BIOS character stays.
+  // the place of the apostrophe types ä (132 in code page 437); with Alt the
+  // BIOS character stays.
   using namespace xkey;
   Xdotool({"key", kC, kY, kC, kApostrophe, kC, "keydown", kLeftAlt, "key", kY, "keyup", kLeftAlt,  //
            "key", kC, "keydown", kLeftShift, "key", kY, "keyup", kLeftShift});
   ExpectLogLine("stroke 21 122");
-  ExpectLogLine("stroke 40 228");
+  ExpectLogLine("stroke 40 132");
   ExpectLogLine("stroke 21 0");
   ExpectLogLine("stroke 21 90");
   Xdotool({"key", kEscape});
@@ -416,7 +446,7 @@ struct Tone {
 // silence (samples of 0) follow.
 std::vector<Tone> TonesIn(const std::string& recording) {
   std::vector<int16_t> samples(recording.size() / 2);
-  std::memcpy(samples.data(), recording.data(), samples.size() * 2);
+  if (!samples.empty()) std::memcpy(samples.data(), recording.data(), samples.size() * 2);
   constexpr int64_t kGap = kSampleRate / 100;
   std::vector<Tone> tones;
   int64_t lastSound = -kGap - 1;
@@ -482,7 +512,11 @@ TEST_F(SpeakerTest, MutedTheWindowPlaysNothing) {
 
 TEST_F(SpeakerTest, WithoutAnAudioDeviceTheProgramGoesOnAndSaysNothing) {
   TwoErrorBoxes({}, {"SDL_AUDIODRIVER=no-such-driver"});
-  EXPECT_EQ(scratch->ReadFile("stderr.txt"), "");
+  // What the leak checker of a sanitized build adds at the end is not the
+  // program's.
+  std::string said = scratch->ReadFile("stderr.txt");
+  said = said.substr(0, said.find("-----------------------------------------------------\nSuppressions used:"));
+  EXPECT_EQ(said, "");
 }
 
 // Whether SDL fails at once (the X driver asked for and no X server) or falls

@@ -70,13 +70,13 @@ TEST_F(WindowInputTest, KeysAreTakenByPositionAndTheirTextGivesTheCharacter) {
   // The key at the Y position of a German keyboard types z; the scan code
   // stays that of Y.
   Type(SDL_SCANCODE_Y, "z");
-  // Latin-1 characters arrive as UTF-8.
+  // Characters arrive as UTF-8 and become code page 437's.
   Type(SDL_SCANCODE_APOSTROPHE, "\xC3\xA4");  // ä
   Type(SDL_SCANCODE_SPACE, " ");
   // A key whose text never comes keeps the BIOS character.
   Down(SDL_SCANCODE_A);
   Up(SDL_SCANCODE_A);
-  EXPECT_EQ(Buffer(), (Strokes{{21, 'z'}, {40, 0xE4}, {57, ' '}, {30, 'a'}}));
+  EXPECT_EQ(Buffer(), (Strokes{{21, 'z'}, {40, 132}, {57, ' '}, {30, 'a'}}));
 }
 
 // The host's Num Lock need not be the PC's: the text of keypad 5 must not
@@ -90,8 +90,8 @@ TEST_F(WindowInputTest, TextNeitherRevealsADroppedKeystrokeNorMovesAGreyKey) {
   EXPECT_EQ(Buffer(), (Strokes{{53, '/'}, {30, 'q'}}));
 }
 
-TEST_F(WindowInputTest, TextThatIsNotOneLatin1CharacterIsIgnored) {
-  Type(SDL_SCANCODE_E, "\xE2\x82\xAC");  // the euro sign, beyond Latin-1
+TEST_F(WindowInputTest, TextThatIsNotOneCharacterOfTheCodePageIsIgnored) {
+  Type(SDL_SCANCODE_E, "\xE2\x82\xAC");  // the euro sign, which code page 437 lacks
   Type(SDL_SCANCODE_R, "ab");
   Type(SDL_SCANCODE_T, "\xC3");  // cut short
   EXPECT_EQ(Buffer(), (Strokes{{18, 'e'}, {19, 'r'}, {20, 't'}}));
@@ -99,9 +99,10 @@ TEST_F(WindowInputTest, TextThatIsNotOneLatin1CharacterIsIgnored) {
   const struct {
     const char* text;
     int code;
-  } cases[] = {{" ", 32}, {"~", 126}, {"\xC2\xA0", 160}, {"\xC3\xBF", 255}, {"\x1F", -1},
-               {"", -1},  {"\xC4\x80", -1}, {"\xC3\x28", -1}, {"\x7F", 127}};
-  for (const auto& c : cases) EXPECT_EQ(window::SingleLatin1Character(c.text), c.code) << c.text;
+  } cases[] = {{" ", 32},      {"~", 126},          {"\xC2\xA0", 0xA0},   {"\xC3\xBF", 0xFF},
+               {"\x1F", -1},    {"", -1},            {"\xC4\x80", 0x100},  {"\xC3\x28", -1},
+               {"\x7F", 127},   {"\xE2\x82\xAC", 0x20AC}, {"ab", -1},   {"\xE0\x80\x80", -1}};
+  for (const auto& c : cases) EXPECT_EQ(window::SingleCharacter(c.text), c.code) << c.text;
 }
 
 TEST_F(WindowInputTest, WithCtrlOrAltTheBiosCharacterStays) {

@@ -159,8 +159,11 @@ int RunCommand(const std::vector<std::string>& argv, const std::vector<std::stri
 
 // --- The X server. ---
 
-XServer::~XServer() {
+XServer::~XServer() { Stop(); }
+
+void XServer::Stop() {
   if (connection_ != nullptr) XCloseDisplay(connection_);
+  connection_ = nullptr;
   if (pid_ > 0) {
     ::kill(pid_, SIGTERM);
     int status;
@@ -169,6 +172,7 @@ XServer::~XServer() {
       ::waitpid(pid_, &status, 0);
     }
   }
+  pid_ = -1;
 }
 
 bool XServer::Start(std::string& why) {

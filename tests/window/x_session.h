@@ -61,6 +61,8 @@ class XServer {
   XServer& operator=(const XServer&) = delete;
 
   bool Start(std::string& why);
+  // Ends the server (as the destructor does), under whatever runs on it.
+  void Stop();
   const std::string& display() const { return display_; }  // ":N"
   XDisplay* connection() const { return connection_; }
   // DISPLAY and the video driver, for programs to be run on this server.

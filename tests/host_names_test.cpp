@@ -1,0 +1,162 @@
+// Names on the stand-in PC are bytes of code page 437, the host's are UTF-8:
+// a host name lists in the code page, loads and saves under its own bytes,
+// and a name the program makes becomes UTF-8 on the host.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <string>
+#include <vector>
+
+#include <deque>
+#include <functional>
+
+#include "app/program.h"
+#include "host/key_input.h"
+#include "platform/bios_keyboard.h"
+#include "platform/code_page_437.h"
+#include "platform/runtime.h"
+#include "support/callback_host.h"
+#include "support/file_checks.h"
+#include "support/script_run.h"
+
+namespace {
+
+using namespace testing_support;
+namespace cp437 = platform::cp437;
+
+// glibc's own table of the code page, as the oracle.
+std::string SystemCp437ToUtf8(uint8_t byte) {
+  iconv_t convert = iconv_open("UTF-8", "CP437");
+  if (convert == reinterpret_cast<iconv_t>(-1)) return {};
+  char in[1] = {static_cast<char>(byte)};
+  char out[8] = {};
+  char* from = in;
+  char* to = out;
+  size_t inLeft = 1, outLeft = sizeof out;
+  size_t done = iconv(convert, &from, &inLeft, &to, &outLeft);
+  iconv_close(convert);
+  return done == static_cast<size_t>(-1) ? std::string() : std::string(out, sizeof out - outLeft);
+}
+
+TEST(CodePage437, EveryByteAbove127IsTheSystemsCharacterAndComesBack) {
+  if (SystemCp437ToUtf8(0x82).empty()) GTEST_SKIP() << "the C library has no CP437 converter";
+  for (int byte = 128; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    const std::string utf8 = cp437::ToUtf8(std::string(1, static_cast<char>(byte)));
+    EXPECT_EQ(utf8, SystemCp437ToUtf8(static_cast<uint8_t>(byte)));
+    bool exact = false;
+    EXPECT_EQ(cp437::FromUtf8(utf8, exact), std::string(1, static_cast<char>(byte)));
+    EXPECT_TRUE(exact);
+  }
+}
+
+TEST(CodePage437, WhatTheCodePageLacksBecomesTheStandIn) {
+  const struct {
+    std::string utf8, bytes;
+    bool exact;
+  } cases[] = {
+      {"caf\xC3\xA9.dat", "caf\x82.dat", true},
+      {"Stra\xC3\x9F" "e", "Stra\xE1" "e", true},
+      {"a\xE2\x82\xAC.dat", "a?.dat", false},  // the euro sign
+      {"caf\xE9.dat", "caf?.dat", false},      // a Latin-1 byte, no UTF-8
+      {"\xF0\x9F\x98\x80", "?", false},        // beyond the first plane
+      {"", "", true},
+  };
+  for (const auto& c : cases) {
+    bool exact = !c.exact;
+    EXPECT_EQ(cp437::FromUtf8(c.utf8, exact), c.bytes) << c.utf8;
+    EXPECT_EQ(exact, c.exact) << c.utf8;
+  }
+}
+
+// Loads the only bank listed, plots colour 15 at (0, 0) and saves it over
+// the name picked from the list.
+constexpr const char* kLoadPlotSave =
+    "key enter\nkey alt+l\nkey enter\nkey y\nkey ins\nkey alt+s\nkey enter\nkey enter\nkey y\n";
+
+struct HostName {
+  const char* label;
+  const char* host;
+  const char* listed;  // as the program shows it, in code page 437
+};
+
+class HostNames : public ::testing::TestWithParam<HostName> {};
+
+TEST_P(HostNames, ListLoadAndSaveUnderTheirOwnBytes) {
+  const HostName& c = GetParam();
+  ScratchDirectory dir;
+  dir.WriteFile(c.host, std::string(256, '\x07'));
+  RunScript("key enter\nkey alt+l\nkey enter\n");
+  EXPECT_TRUE(ShowsOneLineBox(std::string("LOAD SPRITE FILE '") + c.listed + "' - ARE YOU SURE?"));
+  RunScript(kLoadPlotSave);
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{c.host});
+  EXPECT_EQ(dir.ReadFile(c.host), '\x0f' + std::string(255, '\x07'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePage437, HostNames,
+    ::testing::Values(HostName{"a_letter_it_has", "caf\xC3\xA9.dat", "caf\x82.dat"},
+                      HostName{"a_capital_it_has", "\xC3\x9C" "bung.dat", "\x9A" "bung.dat"},
+                      HostName{"a_character_it_lacks", "a\xE2\x82\xAC.dat", "a?.dat"},  // the euro sign
+                      HostName{"a_byte_that_is_no_utf8", "caf\xE9.dat", "caf?.dat"}),
+    [](const ::testing::TestParamInfo<HostName>& info) { return std::string(info.param.label); });
+
+// Two names that list alike: the one picked is the one loaded.
+TEST(HostNames, OfTwoThatListAlikeThePickedOneLoads) {
+  ScratchDirectory dir;
+  dir.WriteFile("\xE2\x82\xAC.dat", std::string(256, '\x03'));  // the euro sign
+  dir.WriteFile("\xE2\x84\xA2.dat", std::string(256, '\x05'));  // the trade mark sign
+  RunScript("key enter\nkey alt+l\nkey down\nkey enter\n");
+  EXPECT_TRUE(ShowsOneLineBox("LOAD SPRITE FILE '?.dat' - ARE YOU SURE?"));
+  RunScript("key enter\nkey alt+l\nkey down\nkey enter\nkey y\n");
+  EXPECT_EQ(BankBytes(0, 256), std::string(256, '\x05'));
+  RunScript("key enter\nkey alt+l\nkey enter\nkey y\n");
+  EXPECT_EQ(BankBytes(0, 256), std::string(256, '\x03'));
+}
+
+// A bank named on the command line is a host name too.
+TEST(HostNames, ABankGivenByItsHostNameLoadsAndSavesUnderIt) {
+  ScratchDirectory dir;
+  dir.WriteFile("caf\xE9.dat", std::string(256, '\x07'));
+  app::RunOptions options;
+  options.bankFile = "caf\xE9.dat";
+  RunScript("key enter\nkey ins\nkey alt+s\nkey enter\nkey enter\nkey y\n", options);
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"caf\xE9.dat"});
+  EXPECT_EQ(dir.ReadFile("caf\xE9.dat"), '\x0f' + std::string(255, '\x07'));
+}
+
+// A person at a keyboard whose driver types é on the key of 2 (as a French
+// one does), through the key input every front end shares: each step when
+// the program has taken the keystrokes before it.
+TEST(HostNames, ATypedAccentedLetterSavesAUtf8Name) {
+  ScratchDirectory dir;
+  using platform::PcKey;
+  host::KeyInput keys;
+  auto type = [&keys](PcKey key, int character) {
+    return [&keys, key, character] {
+      keys.KeyDown(key, false);
+      keys.Text(character);
+      keys.KeyUp(key);
+    };
+  };
+  std::deque<std::function<void()>> steps = {
+      type(PcKey::Enter, 13), [&keys] { keys.KeyDown(PcKey::LAlt, false); keys.KeyDown(PcKey::S, false); },
+      [&keys] { keys.KeyUp(PcKey::S); keys.KeyUp(PcKey::LAlt); },
+      type(PcKey::C, 'c'), type(PcKey::A, 'a'), type(PcKey::F, 'f'), type(PcKey::D2, 0xE9),
+      type(PcKey::Enter, 13), type(PcKey::Y, 'y')};
+  auto next = [&] {
+    if (platform::bios::BufferedKeystrokes() > 0) return;
+    if (steps.empty()) platform::runtime::EndProgram(0);
+    auto step = std::move(steps.front());
+    steps.pop_front();
+    step();
+  };
+  CallbackHost host;
+  host.onShiftRead = next;
+  for (size_t i = 0; i <= steps.size(); ++i) host.actions.push_back(next);  // the waits for a keystroke
+  app::ResetMachine();
+  EXPECT_EQ(app::RunProgram(host, {}), 0);
+  EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"caf\xC3\xA9.dat"});
+}
+
+}  // namespace
