@@ -157,7 +157,7 @@ TEST(CutShortSave, AJournalWhoseFileIsGoneIsKept) {
   dos::FinishCutShortWritesAtStart();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "sprite16: kept " + journal + ": " + dir.path() +
-                "/bank.dat is gone or is another file now; its save was cut short\n");
+                "/bank.dat is gone, cannot be written or is another file now; its save was cut short\n");
   EXPECT_EQ(dir.ReadFile("bank.dat"), kOld);
   EXPECT_EQ(dir.ReadFile("other.dat"), kOld);
 }

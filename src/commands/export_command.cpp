@@ -14,6 +14,7 @@
 #include "commands/png_import.h"
 #include "commands/tool_output.h"
 #include "screen/palette.h"
+#include "exit_codes.h"
 
 namespace commands {
 
@@ -137,19 +138,19 @@ int RunExport(const ExportOptions& options) {
     sheets.push_back(Sheet{bank, output, {}, {}});
   }
   PaletteRead palette;
-  if (!TakePalette(kCommand, options.palette, palette)) return kToolFailed;
+  if (!TakePalette(kCommand, options.palette, palette)) return exit_codes::kCommandFailed;
   // Every sheet is made before the first is written, so that a bank that
   // cannot be read stops the command with nothing written.
   for (Sheet& sheet : sheets)
-    if (!EncodeBank(options, palette.entries, sheet)) return kToolFailed;
-  if (!OutputsAreNoInputs(sheets, options.palette)) return kToolFailed;
+    if (!EncodeBank(options, palette.entries, sheet)) return exit_codes::kCommandFailed;
+  if (!OutputsAreNoInputs(sheets, options.palette)) return exit_codes::kCommandFailed;
   std::string madeDirectory;
   if (toDirectory && !isDirectory) {
     if (::mkdir(options.output.c_str(), 0777) != 0)
       return Fail(kCommand, "cannot make the directory " + options.output + ": " + std::strerror(errno));
     madeDirectory = options.output;
   }
-  return WriteSheets(sheets, options.force, madeDirectory) ? 0 : kToolFailed;
+  return WriteSheets(sheets, options.force, madeDirectory) ? exit_codes::kCommandDone : exit_codes::kCommandFailed;
 }
 
 }  // namespace commands

@@ -3,6 +3,7 @@
 #include "commands/commands.h"
 #include "commands/shown_name.h"
 #include "commands/tool_output.h"
+#include "exit_codes.h"
 
 namespace commands {
 
@@ -13,7 +14,7 @@ constexpr const char* kCommand = "info";
 int RunInfo(const InfoOptions& options) {
   // A bank that cannot be read is named on standard error; the others are
   // still reported, and the exit code tells that one was missed.
-  int code = 0;
+  int code = exit_codes::kCommandDone;
   std::string out;
   int reported = 0;
   for (const std::string& name : options.banks) {

@@ -151,7 +151,7 @@ void Finish(const std::string& journal) {
   FileIdentity now;
   if (target == kNoHandle || !IdentityOf(target, now) || now.device != r.file.device || now.inode != r.file.inode) {
     if (target != kNoHandle) Close(target);
-    SayKept(journal, r.target + " is gone or is another file now; its save was cut short");
+    SayKept(journal, r.target + " is gone, cannot be written or is another file now; its save was cut short");
     return;
   }
   // A write going on now holds the lock until it has removed its journal.

@@ -16,6 +16,7 @@
 #include "platform/dac.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
+#include "exit_codes.h"
 
 namespace script {
 
@@ -267,7 +268,7 @@ ScriptHost::ScriptHost(Script script) : script_(std::move(script)) {}
 
 void ScriptHost::TakeStep() {
   const StepList& steps = script_.steps;
-  if (steps.AtEnd(next_)) platform::runtime::EndProgram(platform::runtime::kEndOfInputExitCode);
+  if (steps.AtEnd(next_)) platform::runtime::EndProgram(exit_codes::kEndOfInput);
   const StepList::Step step = steps.At(next_);
   if (step.kind == Kind::Idle && ++idleTaken_ < step.count) return;
   idleTaken_ = 0;
@@ -294,7 +295,7 @@ void ScriptHost::TakeStep() {
       const std::string file(step.file);
       if (!WriteIndexedPng(file, platform::video::frameBuffer, platform::video::kScreenWidth,
                            platform::video::kScreenHeight, platform::dac::Entries(), error))
-        throw platform::runtime::ProgramEnd{2, "sprite16: cannot write " + file + ": " + error};
+        throw platform::runtime::ProgramEnd{exit_codes::kBadUse, "sprite16: cannot write " + file + ": " + error};
       break;
     }
   }

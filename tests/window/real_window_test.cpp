@@ -17,6 +17,7 @@
 #include "support/script_run.h"
 #include "window/frame_shot.h"
 #include "window/x_session.h"
+#include "exit_codes.h"
 
 namespace {
 
@@ -418,6 +419,32 @@ TEST_F(RealWindowTest, TheCharacterIsTheTextTheKeyTypes) {
   ExpectExit(0);
 }
 
+// On a French keyboard the key of 2 types é: the name entry takes it as
+// code page 437's é, and the bank is saved as café.dat in UTF-8.
+TEST_F(RealWindowTest, ALetterTypedOnAFrenchKeyboardNamesTheSavedBankInUtf8) {
+  if (!OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+  ASSERT_EQ(RunCommand({"setxkbmap", "-display", server.display(), "fr"}, {}), 0);
+  Shot editing = HeadlessShot("idle 3\nkey space\nidle 3\nshot editing.png\n", "editing.png");
+  StartEditor();
+  Xdotool({"key", "space"});
+  ExpectWindowShows(editing, kCursorBox);
+  using namespace xkey;
+  constexpr const char* kS = "39";
+  constexpr const char* kF = "41";
+  constexpr const char* k2 = "11";
+  constexpr const char* kReturn = "36";
+  Xdotool({"keydown", kLeftAlt, "key", kS, "keyup", kLeftAlt});
+  // c, a (on the key of Q), f, é, Enter, and Y for the question.
+  Xdotool({"key", "--delay", "30", kC, kQ, kF, k2, kReturn, kY});
+  WaitForFile("caf\xC3\xA9.dat");
+  Xdotool({"key", "--delay", "30", kEscape, kY});
+  ExpectExit(kConfirmedExit);
+  std::vector<std::string> banks;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch->path()))
+    if (entry.path().extension() == ".dat") banks.push_back(entry.path().filename().string());
+  EXPECT_EQ(banks, std::vector<std::string>{"caf\xC3\xA9.dat"});
+}
+
 TEST_F(RealWindowTest, LosingTheFocusReleasesAHeldModifier) {
   StartDriver();
   ExpectLogLine("flags 0");
@@ -528,7 +555,7 @@ TEST(NoWindowTest, WithoutADisplayTheProgramSaysSoAndGivesItsOwnCode) {
     ChildProcess program;
     ASSERT_TRUE(program.Start({SPRITE16_BINARY}, scratch.path(), {"DISPLAY", "WAYLAND_DISPLAY", driver}, {},
                               scratch.path() + "/stderr.txt"));
-    EXPECT_EQ(program.Wait(kExitTimeout), window::kNoWindowExitCode);
+    EXPECT_EQ(program.Wait(kExitTimeout), exit_codes::kNoWindow);
     std::string said = scratch.ReadFile("stderr.txt");
     EXPECT_NE(said.find("sprite16: cannot open a window: there is no display ("), std::string::npos) << said;
     EXPECT_NE(said.find("); --headless --script FILE runs without one\n"), std::string::npos) << said;
