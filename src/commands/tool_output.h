@@ -5,12 +5,20 @@
 
 namespace commands {
 
-// Prints "sprite16 COMMAND: MESSAGE" on standard error and gives kToolFailed.
+// Prints "sprite16 COMMAND: MESSAGE" on standard error and gives exit_codes::kCommandFailed.
 int Fail(const char* command, const std::string& message);
 
 // Prints "sprite16 COMMAND: MESSAGE" and the hint to the command's help on
-// standard error, as a bad command line is reported, and gives kUsageError.
+// standard error, as a bad command line is reported, and gives exit_codes::kCommandBadUse.
 int BadUse(const char* command, const std::string& message);
+
+// The refusal of a command that would replace the existing file `name`
+// without --force.
+std::string ExistsMessage(const std::string& name);
+
+// Writes `text` to standard output, whole. False with the reason (a full
+// disk, a closed pipe).
+bool WriteStandardOutput(const std::string& text, std::string& error);
 
 // Writes the whole file with the editor's own save: a new file beside it
 // put in its place, so that a failure leaves any file of that name as it
