@@ -3,6 +3,12 @@
 # and the example banks.
 include(GNUInstallDirs)
 
+# The installed files name each other by the configured prefix: the
+# program's --help, the man page and the guide are made for it at build
+# time, and the Debian package installs into that prefix too.
+set(SPRITE16_DOC_DIR ${CMAKE_INSTALL_FULL_DATADIR}/doc/sprite16)
+target_compile_definitions(sprite16 PRIVATE SPRITE16_GUIDE="${SPRITE16_DOC_DIR}/guide.md")
+
 # The icon is sprite 0 of data/icon.bank.txt, exported by the program itself
 # at each size the desktop looks for.
 set(ICON_SIZES 16 32 48 256)

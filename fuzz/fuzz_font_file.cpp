@@ -16,6 +16,7 @@
 #include "screen/video_surface.h"
 #include "support/fail.h"
 #include "support/scratch.h"
+#include "exit_codes.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     screen::LoadTextFont(screen::kTextFontFileName);
   } catch (const platform::runtime::ProgramEnd& end) {
     // The program's own way to end on a short read.
-    if (end.code != platform::runtime::kDiskReadError)
+    if (end.code != exit_codes::kDiskReadError)
       fuzz::Fail("a font file of %zu bytes ended the program with code %d", size, end.code);
     ended = true;
   }

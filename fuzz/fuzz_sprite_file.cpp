@@ -22,6 +22,7 @@
 #include "support/scratch.h"
 #include "workspace/bank.h"
 #include "workspace/state.h"
+#include "exit_codes.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   };
   fuzz::RunOutcome outcome = fuzz::RunCheckedScript(kScript, options);
-  if (outcome.exitCode != control::kConfirmedExitCode)
+  if (outcome.exitCode != exit_codes::kConfirmedExit)
     fuzz::Fail("the load run ended with exit code %d, not with the confirmed exit", outcome.exitCode);
   // A file of whole sprites must have loaded.
   if (size >= 256 && !loadSeen) fuzz::Fail("a file of %zu bytes was not loaded", size);

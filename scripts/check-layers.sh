@@ -15,8 +15,8 @@ LAYERS=(
   "host"
   "window web script commands"
 )
-# Files directly in src/ (main.cpp, version.h) stand outside the layers:
-# main.cpp may use everything, and version.h, which includes nothing, may be
+# Files directly in src/ stand outside the layers: main.cpp may use
+# everything, and version.h and exit_codes.h, which include nothing, may be
 # included from anywhere.
 set -uo pipefail
 src="${1:-$(dirname "$0")/../src}"

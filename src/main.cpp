@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <new>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "app/crash_rescue.h"
@@ -21,6 +22,7 @@
 #include "platform/runtime.h"
 #include "commands/command_line.h"
 #include "version.h"
+#include "exit_codes.h"
 
 namespace {
 
@@ -32,12 +34,12 @@ namespace {
 [[noreturn]] void OutOfMemoryBeforeMain() {
   namespace runtime = platform::runtime;
   char report[64];
-  size_t length = runtime::FormatRuntimeErrorText(runtime::kHeapOverflow, report, sizeof report - 1);
+  size_t length = runtime::FormatRuntimeErrorText(exit_codes::kHeapOverflow, report, sizeof report - 1);
   report[length++] = '\n';
   if (::write(STDERR_FILENO, report, length) < 0) {
     // Nowhere to say it: the exit code still does.
   }
-  std::_Exit(runtime::kHeapOverflow);
+  std::_Exit(exit_codes::kHeapOverflow);
 }
 struct BeforeMain {
   BeforeMain() { std::set_terminate(OutOfMemoryBeforeMain); }
@@ -49,55 +51,53 @@ int RunScript(const std::string& path, const app::RunOptions& run) {
   std::string message;
   if (!script::LoadScript(path, script, message)) {
     std::cerr << "sprite16: " << message << "\n";
-    return commands::kUsageError;
+    return exit_codes::kBadUse;
   }
   script::ScriptHost host(std::move(script));
   app::ResetMachine();
   return app::RunProgram(host, run);
 }
 
-constexpr const char* kExitCodesHelp =
-    "Exit codes:\n"
-    "  0      a script ran out of steps\n"
-    "  1      a confirmed exit\n"
-    "  2      a bad command line, or a script that cannot be read or has a bad line\n"
-    "  3      no window could be opened, as without a display (--headless --script\n"
-    "         FILE runs without one)\n"
-    "  100    run-time error: disk read error\n"
-    "  203    run-time error: heap overflow\n"
-    "  255    Ctrl+C or Ctrl+Break\n"
-    "  128+N  ended by signal N (SIGTERM, SIGHUP, and every other signal that\n"
-    "         would end it and can be caught), or 129 when the display was lost\n";
-
 int Main(int argc, char** argv) {
   CLI::App cli{"sprite16 " SPRITE16_VERSION
                ": a full-screen, keyboard-only editor for 16x16 sprites in 256 colours.\n"
-               "Edits the raw .dat sprite banks of the current directory.\n"
-               "The keys and screens: man sprite16, and the users' guide (guide.md, installed in\n"
-               "share/doc/sprite16/).",
+               "It edits the raw .dat sprite banks of the current directory. The keys and the\n"
+               "screens: man sprite16, and the users' guide, " SPRITE16_GUIDE ".",
                "sprite16"};
-  cli.set_version_flag("--version", std::string("sprite16 ") + SPRITE16_VERSION);
+  auto help = std::make_shared<commands::HelpFormatter>();
+  cli.formatter(help);
+  cli.set_version_flag("--version", std::string("sprite16 ") + SPRITE16_VERSION, "Print the version and exit");
+  cli.set_help_flag("-h,--help", "Print this help and exit");
   window::WindowOptions window;
   app::RunOptions run;
   bool headless = false;
   std::string scriptPath;
   size_t heapLimit = 0;
   cli.add_option("--scale", window.scale, "Whole-pixel scale of the window (default: the largest that fits, at most 4)")
-      ->check(CLI::Range(1, 16));
+      ->check(CLI::Range(1, 16))
+      ->option_text("N");
   cli.add_flag("--fullscreen", window.fullscreen, "Fill the display, keeping whole pixels");
   cli.add_flag("--mute", window.mute,
                "Keep the error beep silent (the stand-in PC's speaker, played through SDL audio)");
   cli.add_option("--pass-rate", window.passRate,
                  "Passes of the editor's loop a second (default " + std::to_string(window.passRate) + ")")
-      ->check(CLI::Range(1, 1000000));
+      ->check(CLI::Range(1, 1000000))
+      ->option_text("N");
   cli.add_flag("--headless", headless, "Run without a window, with input from --script");
-  cli.add_option("--script", scriptPath, "With --headless: the script to run (- for standard input)");
+  cli.add_option("--script", scriptPath, "With --headless: the script to run (- for standard input)")
+      ->option_text("FILE");
   cli.add_option("--heap-limit", heapLimit, "Limit the program's heap to BYTES (to try running out of memory)")
-      ->check(CLI::Range(size_t{0}, size_t{1} << 40));
+      ->check(CLI::Range(size_t{0}, size_t{1} << 40))
+      ->option_text("BYTES");
   cli.add_option("BANK.dat", run.bankFile, "A bank to start with, loaded as Alt+L loads it");
-  commands::ToolCommands commands(cli);
-  cli.footer(commands::ToolCommands::Usage() + "\n" + script::ScriptHelp() + "\nKey names:\n" +
-             std::string(platform::AllKeyNamesHelp()) + "\n" + kExitCodesHelp);
+  help->AddForm({"", "[--scale N] [--fullscreen] [--mute] [--pass-rate N] [--heap-limit BYTES] [BANK.dat]",
+                 "The editor in a window; with BANK.dat, that bank loaded as Alt+L loads it"});
+  help->AddForm({"", "--headless --script FILE [--heap-limit BYTES] [BANK.dat]",
+                 "The editor without a window, its keys taken from the script FILE (- for standard input)"});
+  commands::ToolCommands commands(cli, *help);
+  cli.footer(script::ScriptHelp() + "\nKey names:\n" + std::string(platform::AllKeyNamesHelp()) + "\n" +
+             commands::ExitCodesHelp("Exit codes of the editor", exit_codes::kEditorMeanings) + "\n" +
+             commands::ExitCodesHelp("Exit codes of the commands", exit_codes::kCommandMeanings));
 
   try {
     cli.parse(argc, argv);
@@ -110,7 +110,7 @@ int Main(int argc, char** argv) {
     for (const CLI::App* command : cli.get_subcommands())
       if (command->parsed()) help = "sprite16 " + command->get_name() + " --help";
     std::cerr << "sprite16: " << e.what() << "\nTry '" << help << "'.\n";
-    return commands::kUsageError;
+    return exit_codes::kBadUse;
   }
   platform::runtime::FailWritesOverTheSizeLimit();
   // What a sprite16 killed in the middle of a save left behind.
@@ -120,12 +120,12 @@ int Main(int argc, char** argv) {
   if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
   if (headless != !scriptPath.empty()) {
     std::cerr << "sprite16: --headless and --script go together\nTry 'sprite16 --help'.\n";
-    return commands::kUsageError;
+    return exit_codes::kBadUse;
   }
   std::error_code ignored;
   if (!run.bankFile.empty() && !std::filesystem::is_regular_file(run.bankFile, ignored)) {
     std::cerr << "sprite16: " << run.bankFile << ": no such bank file\nTry 'sprite16 --help'.\n";
-    return commands::kUsageError;
+    return exit_codes::kBadUse;
   }
   platform::runtime::InstallSignalHandlers();
   app::InstallCrashRescue();
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     // Out of memory outside the editor's run (which keeps its bank and ends
     // the same way): the report of the run-time error all the same.
     namespace runtime = platform::runtime;
-    std::fprintf(stderr, "%s\n", runtime::RuntimeErrorText(runtime::kHeapOverflow).c_str());
-    return runtime::kHeapOverflow;
+    std::fprintf(stderr, "%s\n", runtime::RuntimeErrorText(exit_codes::kHeapOverflow).c_str());
+    return exit_codes::kHeapOverflow;
   }
 }

@@ -31,6 +31,32 @@ TEST_F(BinaryTest, HelpExitsZeroAndListsTheDirectivesAndKeyNames) {
     EXPECT_NE(o.out.find(word), std::string::npos) << word;
 }
 
+// The help speaks of values as a person would (N, FILE, BYTES), with one
+// usage line for each form and each command, and nothing of the parser's
+// own types or of the code's names.
+TEST_F(BinaryTest, HelpNamesEachFormOnceInWords) {
+  Outcome o = Run({"--help"});
+  ASSERT_EQ(o.exitCode, 0);
+  for (const char* word : {"--heap-limit BYTES", "--script FILE", "--scale N", "--pass-rate N"})
+    EXPECT_NE(o.out.find(word), std::string::npos) << word;
+  for (const char* raw : {"TEXT:", ".dat TEXT", "UINT", "INT:", "REQUIRED", "SUBCOMMAND", "lastSlot", "Subcommands:"})
+    EXPECT_EQ(o.out.find(raw), std::string::npos) << raw;
+  for (const char* command : {"export", "import", "info", "palette", "help"}) {
+    std::string usage = std::string("  sprite16 ") + command + " ";
+    size_t first = o.out.find(usage);
+    EXPECT_NE(first, std::string::npos) << command;
+    EXPECT_EQ(o.out.find(usage, first + 1), std::string::npos) << command << " has two usage lines";
+  }
+  EXPECT_NE(o.out.find("  sprite16 --headless --script FILE"), std::string::npos);
+}
+
+TEST_F(BinaryTest, HelpAloneListsTheCommands) {
+  Outcome o = Run({"help"});
+  EXPECT_EQ(o.exitCode, 0) << o.err;
+  for (const char* command : {"export", "import", "info", "palette"})
+    EXPECT_NE(o.out.find(std::string("  sprite16 ") + command + " "), std::string::npos) << command << "\n" << o.out;
+}
+
 TEST_F(BinaryTest, VersionExitsZero) {
   Outcome o = Run({"--version"});
   EXPECT_EQ(o.exitCode, 0);

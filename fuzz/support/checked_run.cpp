@@ -24,6 +24,7 @@
 #include "workspace/bank.h"
 #include "workspace/grid.h"
 #include "workspace/state.h"
+#include "exit_codes.h"
 
 namespace fuzz {
 
@@ -343,18 +344,18 @@ void FillTextScreen() {
 }
 
 void CheckEnd(int code, const CheckedRunOptions& options) {
-  bool normal = code == 0 || code == control::kConfirmedExitCode || code == platform::dos::kBreakExitCode ||
-                (options.heapLimit && code == platform::runtime::kHeapOverflow);
+  bool normal = code == 0 || code == exit_codes::kConfirmedExit || code == exit_codes::kBreak ||
+                (options.heapLimit && code == exit_codes::kHeapOverflow);
   if (!normal) Fail("the program ended with exit code %d", code);
   if (video::GetMode() != video::kModeText) Fail("the program ended in video mode %u", video::GetMode());
   for (int i = 0; i < video::kTextBytes; ++i)
     if (video::textScreen[i] != TextPattern(i)) Fail("the text screen is not back: byte %d differs", i);
   uint8_t row = 0, column = 0;
   video::GetCursor(row, column);
-  bool endedBeforeGraphics = code == platform::runtime::kHeapOverflow && column == kTextCursorColumn;
+  bool endedBeforeGraphics = code == exit_codes::kHeapOverflow && column == kTextCursorColumn;
   if (row != kTextCursorRow || (column != 3 && !endedBeforeGraphics))
     Fail("the text cursor ended at row %u, column %u", row, column);
-  if (code == control::kConfirmedExitCode) {
+  if (code == exit_codes::kConfirmedExit) {
     if (platform::heap::BytesInUse() != 0)
       Fail("after a confirmed exit the heap still holds %zu bytes", platform::heap::BytesInUse());
     if (screen::PopupCount != 0) Fail("after a confirmed exit %u popups are open", screen::PopupCount);

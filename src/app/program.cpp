@@ -22,6 +22,7 @@
 #include "workspace/bank.h"
 #include "workspace/bank_status.h"
 #include "workspace/state.h"
+#include "exit_codes.h"
 
 namespace app {
 
@@ -84,7 +85,7 @@ int RunProgram(platform::Host& host, const RunOptions& options) {
     // The program's own memory (not the PC's heap) ran out: a run-time
     // error as the heap's would be.
     namespace runtime = platform::runtime;
-    code = EndRun(runtime::ProgramEnd{runtime::kHeapOverflow, runtime::RuntimeErrorText(runtime::kHeapOverflow)});
+    code = EndRun(runtime::ProgramEnd{exit_codes::kHeapOverflow, runtime::RuntimeErrorText(exit_codes::kHeapOverflow)});
   }
   platform::SetHost(nullptr);
   return code;

@@ -7,6 +7,7 @@
 #include "platform/file_replace.h"
 #include "platform/runtime.h"
 #include "workspace/bank_status.h"
+#include "exit_codes.h"
 
 namespace app {
 
@@ -19,7 +20,7 @@ std::string RescueFileName(int number) {
 }
 
 bool EndIsAStop(int exitCode) {
-  return exitCode != platform::runtime::kEndOfInputExitCode && exitCode != control::kConfirmedExitCode;
+  return exitCode != exit_codes::kEndOfInput && exitCode != exit_codes::kConfirmedExit;
 }
 
 std::string RescueUnsavedBank() {

@@ -12,34 +12,27 @@ constexpr const char* kPaletteHelp =
 
 }  // namespace
 
-std::string ToolCommands::Usage() {
-  return "Commands (sprite16 help COMMAND describes each):\n"
-         "  sprite16 [OPTIONS] [BANK.dat]     the editor; with BANK, it starts with that bank loaded\n"
-         "  sprite16 export BANK.dat... -o OUT.png|DIR [--columns N] [--sprite N] [--scale N] [--palette FILE] "
-         "[--transparent INDEX]\n"
-         "  sprite16 import IN.png -o BANK.dat [--palette FILE] [--nearest|--keep-indices] [--sprites N] "
-         "[--transparent INDEX] [--force]\n"
-         "  sprite16 info BANK.dat... [--json]\n"
-         "  sprite16 palette [FILE] -o OUT.gpl|OUT.pal|OUT.png [--format gpl|jasc|raw|png]\n"
-         "Exit codes of the commands: 0 done, 1 a file could not be read, taken or written (nothing is written "
-         "then), 2 bad use.\n";
-}
-
-ToolCommands::ToolCommands(CLI::App& cli) : cli_(cli) {
+ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), helpFormat_(help) {
   export_ = cli.add_subcommand("export", "Write banks as 8-bit indexed PNG sheets whose pixels are the colour indices");
-  export_->add_option("BANK.dat", exportOptions_.banks, "The banks (sprites 0..lastSlot, as the editor loads them)")
+  export_->add_option("BANK.dat", exportOptions_.banks, "The banks (every sprite a bank holds, as the editor loads it)")
       ->required()
       ->check(CLI::ExistingFile);
   export_->add_option("-o", exportOptions_.output, "The PNG to write; or a directory, for one PNG a bank named after it (DIR/BANK.png)")
-      ->required();
+      ->required()
+      ->option_text("OUT.png|DIR");
   export_->add_option("--columns", exportOptions_.columns, "Sprites across the sheet (default 16)")
-      ->check(CLI::Range(1, 254));
-  export_->add_option("--sprite", exportOptions_.sprite, "Write only sprite N, 16x16")->check(CLI::Range(0, 253));
+      ->check(CLI::Range(1, 254))
+      ->option_text("N");
+  export_->add_option("--sprite", exportOptions_.sprite, "Write only sprite N, 16x16")
+      ->check(CLI::Range(0, 253))
+      ->option_text("N");
   export_->add_option("--scale", exportOptions_.scale, "Enlarge by N whole pixels (default 1)")
-      ->check(CLI::Range(1, 16));
-  export_->add_option("--palette", exportOptions_.palette, kPaletteHelp)->check(CLI::ExistingFile);
+      ->check(CLI::Range(1, 16))
+      ->option_text("N");
+  export_->add_option("--palette", exportOptions_.palette, kPaletteHelp)->check(CLI::ExistingFile)->option_text("FILE");
   export_->add_option("--transparent", exportOptions_.transparent, "Make colour INDEX see-through (a tRNS chunk)")
-      ->check(CLI::Range(0, 255));
+      ->check(CLI::Range(0, 255))
+      ->option_text("INDEX");
   export_->footer(
       "The sheet records its sprite count, columns and scale in a text chunk, so that import gives back exactly the bank.");
 
@@ -48,18 +41,20 @@ ToolCommands::ToolCommands(CLI::App& cli) : cli_(cli) {
                       "Any PNG (every colour type and bit depth, interlaced or not) of cells of 16x16")
       ->required()
       ->check(CLI::ExistingFile);
-  import_->add_option("-o", importOptions_.output, "The bank to write")->required();
-  import_->add_option("--palette", importOptions_.palette, kPaletteHelp)->check(CLI::ExistingFile);
+  import_->add_option("-o", importOptions_.output, "The bank to write")->required()->option_text("BANK.dat");
+  import_->add_option("--palette", importOptions_.palette, kPaletteHelp)->check(CLI::ExistingFile)->option_text("FILE");
   CLI::Option* nearest = import_->add_flag(
       "--nearest", importOptions_.nearest, "Take a colour not in the palette to the nearest entry (else it is an error)");
   import_->add_flag("--keep-indices", importOptions_.keepIndices,
                     "Take an indexed PNG's indices as they are, whatever its palette")
       ->excludes(nearest);
   import_->add_option("--sprites", importOptions_.sprites, "Take exactly the first N cells as the sprites")
-      ->check(CLI::Range(1, 254));
+      ->check(CLI::Range(1, 254))
+      ->option_text("N");
   import_->add_option("--transparent", importOptions_.transparent,
                       "The index of fully transparent pixels (default 0)")
-      ->check(CLI::Range(0, 255));
+      ->check(CLI::Range(0, 255))
+      ->option_text("INDEX");
   import_->add_flag("--force", importOptions_.force, "Replace BANK.dat if it exists");
   import_->footer(
       "Colours: an indexed PNG whose palette has the editor's colours for the entries it uses gives its indices as "
@@ -81,20 +76,29 @@ ToolCommands::ToolCommands(CLI::App& cli) : cli_(cli) {
   palette_ = cli.add_subcommand(
       "palette", "Write the palette as a GIMP palette, a JASC-PAL file, a raw 768-byte file or a 16x16-swatch PNG");
   palette_->add_option("FILE", paletteOptions_.input, kPaletteHelp)->check(CLI::ExistingFile);
-  palette_->add_option("-o", paletteOptions_.output, "The file to write")->required();
+  palette_->add_option("-o", paletteOptions_.output, "The file to write")->required()->option_text("OUT.gpl|OUT.pal|OUT.png");
   palette_->add_option("--format", paletteOptions_.format,
                        "gpl, jasc, raw (the editor's mervos.pal) or png (default: by the name: .gpl, .pal JASC, .png)")
-      ->check(CLI::IsMember({"gpl", "jasc", "raw", "png"}));
+      ->check(CLI::IsMember({"gpl", "jasc", "raw", "png"}))
+      ->option_text("gpl|jasc|raw|png");
   palette_->footer(
       "A .gpl or JASC file gives 1 to 256 colours, entries 0 up; the entries it does not give keep the standard "
       "palette's, and a line says how many came from the file. Components that are not on the 6-bit steps are "
       "rounded to the nearest; the count is reported.");
 
-  help_ = cli.add_subcommand("help", "Describe a command");
+  help_ = cli.add_subcommand("help", "List the commands, or describe one");
   help_->add_option("COMMAND", helpTopic_, "export, import, info or palette")
-      ->required()
       ->check(CLI::IsMember({"export", "import", "info", "palette"}));
   cli.require_subcommand(0, 1);
+
+  help.AddForm({"export", "export BANK.dat... -o OUT.png|DIR [--columns N] [--sprite N] [--scale N] [--palette FILE] "
+                          "[--transparent INDEX]", export_->get_description()});
+  help.AddForm({"import", "import IN.png -o BANK.dat [--palette FILE] [--nearest|--keep-indices] [--sprites N] "
+                          "[--transparent INDEX] [--force]", import_->get_description()});
+  help.AddForm({"info", "info BANK.dat... [--json]", info_->get_description()});
+  help.AddForm({"palette", "palette [FILE] -o OUT.gpl|OUT.pal|OUT.png [--format gpl|jasc|raw|png]",
+                palette_->get_description()});
+  help.AddForm({"help", "help [COMMAND]", help_->get_description()});
 }
 
 std::optional<int> ToolCommands::Run() const {
@@ -103,8 +107,11 @@ std::optional<int> ToolCommands::Run() const {
   if (info_->parsed()) return RunInfo(infoOptions_);
   if (palette_->parsed()) return RunPalette(paletteOptions_);
   if (help_->parsed()) {
-    std::cout << cli_.get_subcommand(helpTopic_)->help(cli_.get_name());
-    return 0;
+    if (helpTopic_.empty())
+      std::cout << "The commands (sprite16 help COMMAND describes one):\n" << helpFormat_.Overview();
+    else
+      std::cout << cli_.get_subcommand(helpTopic_)->help(cli_.get_name());
+    return exit_codes::kCommandDone;
   }
   return std::nullopt;
 }

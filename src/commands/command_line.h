@@ -6,21 +6,22 @@
 #include <optional>
 
 #include "commands/commands.h"
+#include "commands/help_format.h"
 
 namespace commands {
 
 class ToolCommands {
  public:
-  // Adds export, import, info, palette and help to `cli`.
-  explicit ToolCommands(CLI::App& cli);
+  // Adds export, import, info, palette and help to `cli`, and their usage
+  // lines to `help`, the formatter of `cli`.
+  ToolCommands(CLI::App& cli, HelpFormatter& help);
   // After the parse: the exit code of the subcommand that was given, none
   // when the command line starts the editor.
   std::optional<int> Run() const;
-  // The usage lines of the subcommands, for the program's --help.
-  static std::string Usage();
 
  private:
   CLI::App& cli_;
+  const HelpFormatter& helpFormat_;
   CLI::App* export_;
   CLI::App* import_;
   CLI::App* info_;

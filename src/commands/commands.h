@@ -1,9 +1,8 @@
 // The command-line tools beside the editor: a bank out as an indexed PNG,
 // a PNG in as a bank, what a bank holds, and the palette for other
 // programs. None of them starts the editor or its window. Each returns the
-// process's exit code: 0 done, 1 a file could not be read, taken or
-// written (after one line on standard error; nothing is written then), 2 a
-// bad command line (the program's own as well as the tools').
+// process's exit code (exit_codes.h): kCommandDone, kCommandFailed after one
+// line on standard error (nothing is written then), kCommandBadUse.
 #pragma once
 
 #include <optional>
@@ -11,9 +10,6 @@
 #include <vector>
 
 namespace commands {
-
-inline constexpr int kToolFailed = 1;
-inline constexpr int kUsageError = 2;
 
 struct ExportOptions {
   std::vector<std::string> banks;

@@ -8,6 +8,7 @@
 #include "commands/palette_source.h"
 #include "commands/png_import.h"
 #include "commands/tool_output.h"
+#include "exit_codes.h"
 
 namespace commands {
 
@@ -64,12 +65,12 @@ int RunExport(const ExportOptions& options) {
     sheets.push_back(Sheet{bank, output, {}});
   }
   PaletteRead palette;
-  if (!TakePalette(kCommand, options.palette, palette)) return kToolFailed;
+  if (!TakePalette(kCommand, options.palette, palette)) return exit_codes::kCommandFailed;
   std::string error;
   // Every sheet is made before the first is written, so that a bank that
   // cannot be read stops the command with nothing written.
   for (Sheet& sheet : sheets)
-    if (!EncodeBank(options, palette.entries, sheet)) return kToolFailed;
+    if (!EncodeBank(options, palette.entries, sheet)) return exit_codes::kCommandFailed;
   for (const Sheet& sheet : sheets)
     if (!WriteWholeFile(sheet.output, sheet.png, error)) return Fail(kCommand, error);
   return 0;

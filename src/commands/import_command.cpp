@@ -7,6 +7,7 @@
 #include "commands/palette_source.h"
 #include "commands/png_import.h"
 #include "commands/tool_output.h"
+#include "exit_codes.h"
 
 namespace commands {
 
@@ -28,7 +29,7 @@ int RunImport(const ImportOptions& options) {
   if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored)))
     return Fail(kCommand, TakenMessage(options.output));
   PaletteRead palette;
-  if (!TakePalette(kCommand, options.palette, palette)) return kToolFailed;
+  if (!TakePalette(kCommand, options.palette, palette)) return exit_codes::kCommandFailed;
   std::string error;
   std::string file;
   if (!ReadWholeFile(options.input, kLargestPngFile, file, error)) return Fail(kCommand, options.input + ": " + error);

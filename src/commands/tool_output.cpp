@@ -6,12 +6,13 @@
 
 #include "platform/file_replace.h"
 #include "commands/commands.h"
+#include "exit_codes.h"
 
 namespace commands {
 
 int Fail(const char* command, const std::string& message) {
   std::cerr << "sprite16 " << command << ": " << message << "\n";
-  return kToolFailed;
+  return exit_codes::kCommandFailed;
 }
 
 namespace {
@@ -26,7 +27,7 @@ bool FitsOneWrite(const std::string& name, const std::string& bytes, std::string
 
 int BadUse(const char* command, const std::string& message) {
   std::cerr << "sprite16 " << command << ": " << message << "\nTry 'sprite16 " << command << " --help'.\n";
-  return kUsageError;
+  return exit_codes::kCommandBadUse;
 }
 
 bool WriteWholeFile(const std::string& name, const std::string& bytes, std::string& error) {

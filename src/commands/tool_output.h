@@ -5,11 +5,11 @@
 
 namespace commands {
 
-// Prints "sprite16 COMMAND: MESSAGE" on standard error and gives kToolFailed.
+// Prints "sprite16 COMMAND: MESSAGE" on standard error and gives exit_codes::kCommandFailed.
 int Fail(const char* command, const std::string& message);
 
 // Prints "sprite16 COMMAND: MESSAGE" and the hint to the command's help on
-// standard error, as a bad command line is reported, and gives kUsageError.
+// standard error, as a bad command line is reported, and gives exit_codes::kCommandBadUse.
 int BadUse(const char* command, const std::string& message);
 
 // Writes the whole file with the editor's own save: a new file beside it

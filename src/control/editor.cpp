@@ -19,6 +19,7 @@
 #include "workspace/bank_status.h"
 #include "workspace/grid.h"
 #include "workspace/state.h"
+#include "exit_codes.h"
 
 namespace control {
 
@@ -99,7 +100,7 @@ void MainLoop() {
 void ExitEditor() {
   if (!screen::ConfirmBox(screen::kBoxRow, "EXIT SPRITE EDITER - ARE YOU SURE?")) return;
   ShutDownEditor();
-  platform::runtime::EndProgram(kConfirmedExitCode);
+  platform::runtime::EndProgram(exit_codes::kConfirmedExit);
 }
 
 void ShutDownEditor() {

@@ -13,6 +13,4 @@ void PollModifiers();
 void ExitEditor();
 void ShutDownEditor();
 
-inline constexpr int kConfirmedExitCode = 1;
-
 }  // namespace control

@@ -2,6 +2,7 @@
 
 #include "platform/host.h"
 #include "platform/runtime.h"
+#include "exit_codes.h"
 
 namespace platform::bios {
 
@@ -37,7 +38,7 @@ void WaitUntilKeystroke() {
     DropUnreadableAtHead();
     if (count > 0) return;
     Host* host = CurrentHost();
-    if (host == nullptr) runtime::EndProgram(runtime::kEndOfInputExitCode);
+    if (host == nullptr) runtime::EndProgram(exit_codes::kEndOfInput);
     host->WaitForInput();
   }
 }

@@ -9,6 +9,7 @@
 #include "platform/host.h"
 #include "platform/runtime.h"
 #include "platform/speaker.h"
+#include "exit_codes.h"
 
 namespace platform::dos {
 
@@ -25,12 +26,12 @@ void CheckBreak() {
   runtime::CheckSignals();
   if (bios::BreakPending()) {
     bios::ClearBreak();
-    runtime::EndProgram(kBreakExitCode);
+    runtime::EndProgram(exit_codes::kBreak);
   }
   Keystroke next;
   if (bios::PeekKeystroke(next) && next.ch == kCtrlC) {
     bios::PopKeystroke(next);
-    runtime::EndProgram(kBreakExitCode);
+    runtime::EndProgram(exit_codes::kBreak);
   }
 }
 
@@ -60,7 +61,7 @@ uint8_t ReadCharNoEcho() {
   for (;;) {
     while (!bios::KeystrokeWaiting()) {
       if (Host* h = CurrentHost()) h->WaitForInput();
-      else runtime::EndProgram(runtime::kEndOfInputExitCode);
+      else runtime::EndProgram(exit_codes::kEndOfInput);
       CheckBreak();
     }
     CheckBreak();

@@ -22,8 +22,6 @@ void WriteStdout(const char* bytes, int count);
 // beeps.
 void CaptureStdout(std::string* sink);
 
-inline constexpr int kBreakExitCode = 255;
-
 void ResetConsole();
 
 }  // namespace platform::dos

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/runtime.h"
+#include "exit_codes.h"
 
 namespace platform::heap {
 
@@ -24,9 +25,9 @@ BlockHeader* liveBlocks = nullptr;
 }  // namespace
 
 void* Allocate(size_t bytes) {
-  if (bytes > LargestFreeBlock()) runtime::RuntimeError(runtime::kHeapOverflow);
+  if (bytes > LargestFreeBlock()) runtime::RuntimeError(exit_codes::kHeapOverflow);
   auto* header = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + bytes));
-  if (header == nullptr) runtime::RuntimeError(runtime::kHeapOverflow);
+  if (header == nullptr) runtime::RuntimeError(exit_codes::kHeapOverflow);
   header->prev = nullptr;
   header->next = liveBlocks;
   header->bytes = bytes;

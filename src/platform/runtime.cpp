@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/bios_keyboard.h"
+#include "exit_codes.h"
 
 namespace platform::runtime {
 
@@ -28,9 +29,9 @@ void EndProgram(int code) { throw ProgramEnd{code, {}}; }
 size_t FormatRuntimeErrorText(int code, char* buffer, size_t size) {
   const char* what = "run-time error";
   switch (code) {
-    case kDiskReadError: what = "disk read error"; break;
-    case kDiskWriteError: what = "disk write error"; break;
-    case kHeapOverflow: what = "heap overflow"; break;
+    case exit_codes::kDiskReadError: what = "disk read error"; break;
+    case exit_codes::kDiskWriteError: what = "disk write error"; break;
+    case exit_codes::kHeapOverflow: what = "heap overflow"; break;
     default: break;
   }
   int length = std::snprintf(buffer, size, "Runtime error %d: %s", code, what);
@@ -96,7 +97,7 @@ void CheckSignals() {
   if (pendingSignal) {
     int sig = pendingSignal;
     pendingSignal = 0;
-    EndProgram(128 + sig);
+    EndProgram(exit_codes::kSignalBase + sig);
   }
 }
 

@@ -12,13 +12,6 @@
 
 namespace platform::runtime {
 
-// The code of a run whose front end has no more input to give (a script that
-// ran out of steps).
-inline constexpr int kEndOfInputExitCode = 0;
-inline constexpr int kDiskReadError = 100;
-inline constexpr int kDiskWriteError = 101;
-inline constexpr int kHeapOverflow = 203;
-
 struct ProgramEnd {
   int code = 0;
   std::string report;  // printed on standard error after the exit handler

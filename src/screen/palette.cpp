@@ -8,6 +8,7 @@
 #include "platform/dos_names.h"
 #include "platform/heap.h"
 #include "platform/runtime.h"
+#include "exit_codes.h"
 
 namespace screen {
 
@@ -51,19 +52,19 @@ bool LoadPaletteFile(const char* name) {
   dos::Handle file = dos::OpenForReading(dos::HostName(name));
   if (file == dos::kNoHandle) return false;
   uint32_t size = 0;
-  if (!dos::FileSize(file, size)) runtime::RuntimeError(runtime::kDiskReadError);
+  if (!dos::FileSize(file, size)) runtime::RuntimeError(exit_codes::kDiskReadError);
   if (size != kPaletteBytes) {
-    if (!dos::Close(file)) runtime::RuntimeError(runtime::kDiskReadError);
+    if (!dos::Close(file)) runtime::RuntimeError(exit_codes::kDiskReadError);
     return false;
   }
   auto* block = static_cast<uint8_t*>(platform::heap::Allocate(kPaletteBytes));
   uint32_t got = 0;
   if (!dos::Read(file, block, kPaletteBytes, got) || got != kPaletteBytes)
-    runtime::RuntimeError(runtime::kDiskReadError);
+    runtime::RuntimeError(exit_codes::kDiskReadError);
   dac::Out(dac::kWriteIndexPort, 0);
   for (int i = 0; i < kPaletteBytes; ++i) dac::Out(dac::kDataPort, block[i]);
   platform::heap::Free(block, kPaletteBytes);
-  if (!dos::Close(file)) runtime::RuntimeError(runtime::kDiskReadError);
+  if (!dos::Close(file)) runtime::RuntimeError(exit_codes::kDiskReadError);
   return true;
 }
 

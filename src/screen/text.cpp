@@ -8,6 +8,7 @@
 #include "platform/runtime.h"
 #include "platform/video.h"
 #include "screen/primitives.h"
+#include "exit_codes.h"
 
 namespace screen {
 
@@ -29,8 +30,8 @@ void LoadTextFont(std::string_view name) {
   TextFont = static_cast<uint8_t*>(platform::heap::Allocate(kTextFontBytes));
   uint32_t got = 0;
   if (!dos::Read(file, TextFont, kTextFontBytes, got) || got != kTextFontBytes)
-    runtime::RuntimeError(runtime::kDiskReadError);
-  if (!dos::Close(file)) runtime::RuntimeError(runtime::kDiskReadError);
+    runtime::RuntimeError(exit_codes::kDiskReadError);
+  if (!dos::Close(file)) runtime::RuntimeError(exit_codes::kDiskReadError);
   FontLoaded = true;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/dac.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
+#include "exit_codes.h"
 
 namespace script {
 
@@ -245,7 +246,7 @@ bool LoadScript(const std::string& path, Script& script, std::string& message) {
 ScriptHost::ScriptHost(Script script) : script_(std::move(script)) {}
 
 void ScriptHost::TakeStep() {
-  if (next_ >= script_.steps.size()) platform::runtime::EndProgram(platform::runtime::kEndOfInputExitCode);
+  if (next_ >= script_.steps.size()) platform::runtime::EndProgram(exit_codes::kEndOfInput);
   const ScriptStep& step = script_.steps[next_];
   if (step.kind == Kind::Idle && ++idleTaken_ < step.count) return;
   idleTaken_ = 0;
@@ -269,7 +270,7 @@ void ScriptHost::TakeStep() {
       std::string error;
       if (!WriteIndexedPng(step.file, platform::video::frameBuffer, platform::video::kScreenWidth,
                            platform::video::kScreenHeight, platform::dac::Entries(), error))
-        throw platform::runtime::ProgramEnd{2, "sprite16: cannot write " + step.file + ": " + error};
+        throw platform::runtime::ProgramEnd{exit_codes::kBadUse, "sprite16: cannot write " + step.file + ": " + error};
       break;
     }
   }

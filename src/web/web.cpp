@@ -16,6 +16,7 @@
 #include "web/web_keys.h"
 #include "host/window_title.h"
 #include "platform/dac.h"
+#include "platform/dos_names.h"
 #include "platform/dos_files.h"
 #include "platform/host.h"
 #include "platform/video.h"
@@ -84,9 +85,11 @@ class PageHost final : public platform::Host {
     return kept == kStored || kept == kKeptInPage;
   }
 
-  // Whether the bank is work that leaving the page would lose.
+  // Whether the bank is work that leaving the page would lose. The files
+  // are told by their names in the folder; the bank's is the program's.
   bool BankKeptNowhere() const {
-    return !workspace::BankStatus.fileName.empty() && keptNowhere_.count(workspace::BankStatus.fileName) != 0;
+    return !workspace::BankStatus.fileName.empty() &&
+           keptNowhere_.count(platform::dos::HostName(workspace::BankStatus.fileName)) != 0;
   }
   bool UnsavedWork() const { return workspace::BankStatus.changed || BankKeptNowhere(); }
 

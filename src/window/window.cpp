@@ -22,6 +22,7 @@
 #include "window/x11_connection.h"
 #include "platform/dac.h"
 #include "platform/video.h"
+#include "exit_codes.h"
 
 namespace window {
 
@@ -63,7 +64,7 @@ int DefaultScale() {
   std::fprintf(stderr, "sprite16: %s\n", cause);
   if (!rescued.empty()) std::fprintf(stderr, "%s\n", rescued.c_str());
   std::fflush(stderr);
-  std::_Exit(kDisplayLostExitCode);
+  std::_Exit(exit_codes::kDisplayLost);
 }
 
 // The program's one thread runs the window too: whenever the program looks
@@ -299,7 +300,7 @@ int RunInWindowWith(const WindowOptions& window, const std::function<int(platfor
   if (!host.Open(window, error)) {
     std::fprintf(stderr, "sprite16: cannot open a window: %s; --headless --script FILE runs without one\n",
                  error.c_str());
-    return kNoWindowExitCode;
+    return exit_codes::kNoWindow;
   }
   return program(host);
 }

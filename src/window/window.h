@@ -17,18 +17,9 @@ struct WindowOptions {
   int passRate = host::PassPacer::Settings::kDefaultPassRate;  // passes of the program's polling loops a second
 };
 
-// The exit code when no window can be opened (no display, say). It differs
-// from every code the program itself ends with: 1 is a confirmed exit, 2 a
-// usage error, 255 Ctrl+Break, 100 and up the run-time errors.
-inline constexpr int kNoWindowExitCode = 3;
-// The exit code when the display goes away under the window (the X server
-// ends, the window is killed from outside): that of SIGHUP, 128 + 1, which
-// ends a program whose terminal went away.
-inline constexpr int kDisplayLostExitCode = 129;
-
 // Opens the window and runs the program in it; gives the exit code. When no
 // window can be opened, says why on standard error and gives
-// kNoWindowExitCode.
+// exit_codes::kNoWindow.
 int RunInWindow(const WindowOptions& window, const app::RunOptions& run);
 
 // The same for any program run on the stand-in PC (tools and tests): opens

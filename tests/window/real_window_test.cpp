@@ -17,6 +17,7 @@
 #include "support/script_run.h"
 #include "window/frame_shot.h"
 #include "window/x_session.h"
+#include "exit_codes.h"
 
 namespace {
 
@@ -552,7 +553,7 @@ TEST(NoWindowTest, WithoutADisplayTheProgramSaysSoAndGivesItsOwnCode) {
     ChildProcess program;
     ASSERT_TRUE(program.Start({SPRITE16_BINARY}, scratch.path(), {"DISPLAY", "WAYLAND_DISPLAY", driver}, {},
                               scratch.path() + "/stderr.txt"));
-    EXPECT_EQ(program.Wait(kExitTimeout), window::kNoWindowExitCode);
+    EXPECT_EQ(program.Wait(kExitTimeout), exit_codes::kNoWindow);
     std::string said = scratch.ReadFile("stderr.txt");
     EXPECT_NE(said.find("sprite16: cannot open a window: there is no display ("), std::string::npos) << said;
     EXPECT_NE(said.find("); --headless --script FILE runs without one\n"), std::string::npos) << said;
