@@ -19,7 +19,7 @@ foreach(size ${ICON_SIZES})
   add_custom_command(
     OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
-    COMMAND sprite16 export ${CMAKE_BINARY_DIR}/icon.dat --sprite 0 --scale ${scale} -o ${icon}
+    COMMAND sprite16 export ${CMAKE_BINARY_DIR}/icon.dat --sprite 0 --scale ${scale} -o ${icon} --force
     DEPENDS sprite16 ${CMAKE_BINARY_DIR}/icon.dat
     COMMENT "Exporting the ${size}x${size} icon")
   list(APPEND ICON_FILES ${icon})
