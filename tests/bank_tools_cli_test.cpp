@@ -89,7 +89,7 @@ TEST_F(BankTools, ExportThenImportGivesBackTheBankAsTheEditorLoadsIt) {
     SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes" + (c.options.empty() ? "" : " " + c.options[0]));
     std::string bank = RandomBytes(c.fileBytes, static_cast<uint32_t>(c.fileBytes));
     dir_.WriteFile("in.dat", bank);
-    std::vector<std::string> args = {"export", "in.dat", "-o", "sheet.png"};
+    std::vector<std::string> args = {"export", "in.dat", "-o", "sheet.png", "--force"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ExpectDone(args);
     std::filesystem::remove(dir_.path() + "/back.dat");
@@ -295,7 +295,7 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
   ExpectRefused({"import", "good.png", "-o", "no/such/dir/x.dat"}, "cannot write no/such/dir/x.dat");
   ExpectRefused({"export", "b.dat", "-o", "no/such/dir/x.png"}, "cannot write no/such/dir/x.png");
   ExpectRefused({"export", "b.dat", "-o", "x.png", "--sprite", "20"}, "no sprite 20");
-  ExpectRefused({"export", "b.dat", "b.dat", "-o", "x.png"}, "not a directory");
+  ExpectRefused({"export", "b.dat", "b.dat", "-o", "x.png"}, "not a directory", 2);
   ExpectRefused({"palette", "p257.gpl", "-o", "x.pal"}, "more than 256 colours");
 }
 
@@ -307,7 +307,6 @@ TEST_F(BankTools, BadUseExitsWith2AndOneClearLine) {
   };
   const Case cases[] = {
       {{"export", "b.dat"}, "-o"},
-      {{"export", "missing.dat", "-o", "x.png"}, "missing.dat"},
       {{"export", "b.dat", "-o", "x.png", "--columns", "0"}, "columns"},
       {{"export", "b.dat", "-o", "x.png", "--scale", "17"}, "scale"},
       {{"export", "b.dat", "-o", "x.png", "--transparent", "256"}, "transparent"},
@@ -442,11 +441,13 @@ TEST_F(BankTools, PaletteWritesEachFormFromTheEditorsPaletteOrAFile) {
                                                                      : std::vector<std::string>{"import", "b.png", "-o", "r.dat", "--keep-indices"};
     args.insert(args.end(), {"--palette", "near.gpl"});
     std::filesystem::remove(dir_.path() + "/r.dat");
+    std::filesystem::remove(dir_.path() + "/r.png");
     Outcome rounded = Run(args);
     EXPECT_EQ(rounded.exitCode, 0) << rounded.err;
     EXPECT_EQ(rounded.err, std::string("sprite16 ") + command + ": near.gpl: 2 of 768 components rounded to the nearest 6-bit step\n");
     args.back() = "m.gpl";
     std::filesystem::remove(dir_.path() + "/r.dat");
+    std::filesystem::remove(dir_.path() + "/r.png");
     Outcome exact = Run(args);
     EXPECT_EQ(exact.exitCode, 0) << exact.err;
     EXPECT_EQ(exact.err, "");

@@ -81,7 +81,7 @@ class ImportRoundTrip : public BinaryTest {
 
   void Export(const std::string& bank, const std::string& sheet) {
     dir_.WriteFile("bank.dat", bank);
-    Outcome o = Run({"export", "bank.dat", "-o", sheet});
+    Outcome o = Run({"export", "bank.dat", "-o", sheet, "--force"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
   }
 

@@ -14,9 +14,9 @@ pal="$corpus/fuzz_palette_readers"
 mkdir -p "$png" "$pal"
 # A bank of 20 sprites, each a different ramp.
 python3 -c 'import sys; sys.stdout.buffer.write(bytes((s * 11 + i) % 256 for s in range(20) for i in range(256)))' >b20.dat
-"$sprite16" export b20.dat -o "$png/sheet-20.png"
-"$sprite16" export b20.dat -o "$png/sprite-scaled-transparent.png" --sprite 3 --scale 2 --transparent 0
-"$sprite16" export b20.dat -o "$png/columns-3.png" --columns 3
+"$sprite16" export b20.dat -o "$png/sheet-20.png" --force
+"$sprite16" export b20.dat -o "$png/sprite-scaled-transparent.png" --sprite 3 --scale 2 --transparent 0 --force
+"$sprite16" export b20.dat -o "$png/columns-3.png" --columns 3 --force
 head -c 512 b20.dat >grey.raw
 convert -size 32x16 -depth 8 gray:grey.raw "$png/grey.png"
 convert "$png/sheet-20.png" -type TrueColorAlpha -crop 32x16+0+0 "PNG32:$png/rgba.png"
