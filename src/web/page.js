@@ -463,6 +463,14 @@
   }
   document.getElementById('restart').addEventListener('click', () => location.reload());
 
+  // --- Offline: served over the network, the page keeps a copy of itself
+  // (sw.js), registered once it has shown, so that the first frame does not
+  // wait for it. The one-file page (sprite16.html) needs none. ---
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http') &&
+      !document.documentElement.hasAttribute('data-one-file')) {
+    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  }
+
   // --- The program. ---
   window.Module = {
     page: {
