@@ -322,7 +322,8 @@ std::string ScriptHelp() {
          "  shot FILE    the screen as an 8-bit indexed PNG of 320x200\n"
          "A step is taken whenever the program reads the shift flags, or waits for a\n"
          "key, while no keystroke is waiting; when no step is left then, the run ends\n"
-         "with exit code 0.\n";
+         "with exit code 0. A script longer than " +
+         std::to_string(kMaxScriptBytes >> 20) + " MiB is refused.\n";
 }
 
 }  // namespace script
