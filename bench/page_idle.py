@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The page's idle cost beside the window's, measured in one run.
 
-    page_idle.py SPRITE16 PAGE_DIR [--runs N] [--idle SECONDS] [--modules DIR]
+    page_idle.py SPRITE16 PAGE_DIR [--before PAGE_DIR] [--runs N] [--idle SECONDS] [--modules DIR]
 
 SPRITE16 is the native program (its window, on an Xvfb of this script's
 own); PAGE_DIR the page that scripts/web.sh builds (build-web/page). The
@@ -26,7 +26,9 @@ to settle; then, over the idle period (10 s), the figures are:
                 the browser itself costs for that, with no program
 
 and the median of each over the rounds, with page / (window + X) and
-page / floor.
+page / floor. With --before, the page of another build (another commit's
+build-web/page) is measured in each round too, as "before", with
+page / before.
 """
 
 import argparse
@@ -165,6 +167,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("sprite16")
     parser.add_argument("page_dir")
+    parser.add_argument("--before", help="the page of another build, measured beside it")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--idle", type=float, default=10)
     parser.add_argument("--settle", type=float, default=1)
@@ -184,6 +187,7 @@ def main():
         f.write(FLOOR_PAGE)
     floor_server = serve(floor_dir)
     floor_url = f"http://127.0.0.1:{floor_server.server_address[1]}/index.html"
+    before_server = serve(os.path.abspath(options.before)) if options.before else None
     xvfb, display = start_xvfb()
     try:
         watcher, keyer = MapWatcher(display), Keyer(display)
@@ -193,6 +197,9 @@ def main():
             sides = [lambda: measure_window(os.path.abspath(options.sprite16), display, watcher, keyer, xvfb, options),
                      lambda: measure_page(url, chromium, options.modules, options),
                      lambda: {"floor": measure_page(floor_url, chromium, options.modules, options)["page"]}]
+            if before_server:
+                before_url = f"http://127.0.0.1:{before_server.server_address[1]}/index.html"
+                sides.append(lambda: {"before": measure_page(before_url, chromium, options.modules, options)["page"]})
             for side in (sides if i % 2 == 0 else sides[::-1]):
                 figures.update(side())
             rounds.append(figures)
@@ -201,6 +208,8 @@ def main():
         stop(xvfb)
         server.shutdown()
         floor_server.shutdown()
+        if before_server:
+            before_server.shutdown()
         shutil.rmtree(floor_dir, ignore_errors=True)
     medians = {k: statistics.median(r[k] for r in rounds) for k in rounds[0]}
     print(f"\nidle CPU over {options.idle:g} s, % of one core, median of {options.runs} rounds:")
@@ -212,6 +221,8 @@ def main():
         print(f"renderer / window:   {medians['renderer'] / medians['window']:.2f}")
     if medians["floor"] > 0:
         print(f"page / floor:        {medians['page'] / medians['floor']:.2f}")
+    if medians.get("before", 0) > 0:
+        print(f"page / before:       {medians['page'] / medians['before']:.2f}")
 
 
 if __name__ == "__main__":

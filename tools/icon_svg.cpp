@@ -33,23 +33,26 @@ int main(int argc, char** argv) {
   }
   using platform::dac::Expand6To8;
   const uint8_t* palette = platform::dac::DefaultPalette();
+  // One path a colour, made of its runs of pixels along the rows.
   std::ostringstream svg;
-  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\" shape-rendering=\"crispEdges\">\n";
-  for (int y = 0; y < kSide; ++y) {
-    // One rectangle a run of pixels of one colour.
-    for (int x = 0; x < kSide;) {
-      uint8_t colour = bank[y * kSide + x];
-      int run = 1;
-      while (x + run < kSide && bank[y * kSide + x + run] == colour) ++run;
-      if (colour != 0) {
-        char fill[8];
-        std::snprintf(fill, sizeof fill, "#%02x%02x%02x", Expand6To8(palette[colour * 3]), Expand6To8(palette[colour * 3 + 1]),
-                      Expand6To8(palette[colour * 3 + 2]));
-        svg << "<rect x=\"" << x << "\" y=\"" << y << "\" width=\"" << run << "\" height=\"1\" fill=\"" << fill
-            << "\"/>\n";
+  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\" shape-rendering=\"crispEdges\">";
+  bool used[256] = {};
+  for (uint8_t colour : std::vector<uint8_t>(bank.begin(), bank.begin() + kSide * kSide)) used[colour] = true;
+  for (int colour = 1; colour < 256; ++colour) {
+    if (!used[colour]) continue;
+    char fill[8];
+    std::snprintf(fill, sizeof fill, "#%02x%02x%02x", Expand6To8(palette[colour * 3]),
+                  Expand6To8(palette[colour * 3 + 1]), Expand6To8(palette[colour * 3 + 2]));
+    svg << "<path fill=\"" << fill << "\" d=\"";
+    for (int y = 0; y < kSide; ++y) {
+      for (int x = 0; x < kSide;) {
+        int run = 0;
+        while (x + run < kSide && bank[y * kSide + x + run] == colour) ++run;
+        if (run > 0) svg << 'M' << x << ' ' << y << 'h' << run << "v1h-" << run << 'z';
+        x += run > 0 ? run : 1;
       }
-      x += run;
     }
+    svg << "\"/>";
   }
   svg << "</svg>\n";
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);

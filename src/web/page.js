@@ -298,8 +298,14 @@
   async function loadFolder() {
     try {
       db = await openStorage();
-      const records = await transact('readonly', store => store.getAll(IDBKeyRange.bound(FOLDER + '/', FOLDER + '/\uffff')));
-      const keys = await transact('readonly', store => store.getAllKeys(IDBKeyRange.bound(FOLDER + '/', FOLDER + '/\uffff')));
+      // The records and their keys, in one transaction, so that they match.
+      let keys = [];
+      const records = await transact('readonly', store => {
+        const range = IDBKeyRange.bound(FOLDER + '/', FOLDER + '/\uffff');
+        const names = store.getAllKeys(range);
+        names.onsuccess = () => { keys = names.result; };
+        return store.getAll(range);
+      });
       keys.forEach((key, i) => {
         const name = key.slice(FOLDER.length + 1);
         if (records[i] && records[i].contents && !name.includes('/')) putInMemory(name, records[i]);
@@ -497,11 +503,18 @@
   document.getElementById('restart').addEventListener('click', () => location.reload());
 
   // --- Offline: served over the network, the page keeps a copy of itself
-  // (sw.js), registered once it has shown, so that the first frame does not
-  // wait for it. The one-file page (sprite16.html) needs none. ---
-  if ('serviceWorker' in navigator && location.protocol.startsWith('http') &&
-      !document.documentElement.hasAttribute('data-one-file')) {
-    window.addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+  // (sw.js), which fetches the page's files once more: registered a moment
+  // after the first frame, so that the first frame does not wait for it.
+  // The one-file page (sprite16.html) needs none. ---
+  const KEEPER_DELAY_MS = 1000;
+  let keeperAsked = false;
+  function askForKeeper() {
+    if (keeperAsked) return;
+    keeperAsked = true;
+    if ('serviceWorker' in navigator && location.protocol.startsWith('http') &&
+        !document.documentElement.hasAttribute('data-one-file')) {
+      setTimeout(() => navigator.serviceWorker.register('sw.js').catch(() => {}), KEEPER_DELAY_MS);
+    }
   }
 
   // --- The program. ---
@@ -526,8 +539,10 @@
           image.at = pixels;
         }
         context.putImageData(image, 0, 0, x, y, w, h);
+        askForKeeper();
       },
       storeFile,
+      unread: name => unread.has(name),
       bringIn,
       ended,
       beep,

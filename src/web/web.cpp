@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "host/frame_presenter.h"
 #include "host/key_input.h"
@@ -28,7 +28,9 @@ EM_JS(void, page_set_frame_size, (int width, int height), { Module.page.setFrame
 EM_JS(void, page_draw, (const uint8_t* rgba, int x, int y, int w, int h), { Module.page.draw(rgba, x, y, w, h); });
 // How the page kept a file the program wrote (the values of kStored...).
 EM_ASYNC_JS(int, page_store_file, (const char* name), { return await Module.page.storeFile(UTF8ToString(name)); });
-// Whether the page could bring in the bytes of a file the program opens.
+// Whether the bytes of a file are still only in the browser's storage, and
+// whether the page could bring them in (which gives the browser its thread).
+EM_JS(int, page_unread, (const char* name), { return Module.page.unread(UTF8ToString(name)) ? 1 : 0; });
 EM_ASYNC_JS(int, page_bring_in, (const char* name), { return await Module.page.bringIn(UTF8ToString(name)) ? 1 : 0; });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
 EM_JS(void, page_beep, (int hertz, int ms), { Module.page.beep(hertz, ms); });
@@ -82,20 +84,25 @@ class PageHost final : public platform::Host {
   // bank saved is still unsaved work: it lasts only as long as the page.
   bool AfterFileWritten(const std::string& name) override {
     int kept = page_store_file(name.c_str());
-    if (kept == kKeptInPage) keptNowhere_.insert(name);
-    else keptNowhere_.erase(name);
+    auto known = std::find(keptNowhere_.begin(), keptNowhere_.end(), name);
+    if (kept == kKeptInPage && known == keptNowhere_.end()) keptNowhere_.push_back(name);
+    if (kept != kKeptInPage && known != keptNowhere_.end()) keptNowhere_.erase(known);
     return kept == kStored || kept == kKeptInPage;
   }
 
   // The page reads a file's bytes from the browser's storage only when the
   // program opens it.
-  bool BeforeFileOpened(const std::string& name) override { return page_bring_in(name.c_str()) != 0; }
+  bool BeforeFileOpened(const std::string& name) override {
+    return page_unread(name.c_str()) == 0 || page_bring_in(name.c_str()) != 0;
+  }
 
   // Whether the bank is work that leaving the page would lose. The files
   // are told by their names in the folder; the bank's is the program's.
   bool BankKeptNowhere() const {
-    return !workspace::BankStatus.fileName.empty() &&
-           keptNowhere_.count(platform::dos::HostName(workspace::BankStatus.fileName)) != 0;
+    // Asked at every present: nothing is looked up while no file is in the list.
+    if (keptNowhere_.empty() || workspace::BankStatus.fileName.empty()) return false;
+    std::string name = platform::dos::HostName(workspace::BankStatus.fileName);
+    return std::find(keptNowhere_.begin(), keptNowhere_.end(), name) != keptNowhere_.end();
   }
   bool UnsavedWork() const { return workspace::BankStatus.changed || BankKeptNowhere(); }
 
@@ -158,7 +165,7 @@ class PageHost final : public platform::Host {
   bool keyCame_ = false;
   Nanos lastSleepEnd_{};
   host::TitleWatch title_;
-  std::set<std::string> keptNowhere_;  // files saved only into the page
+  std::vector<std::string> keptNowhere_;  // files saved only into the page
 };
 
 PageHost* running = nullptr;
