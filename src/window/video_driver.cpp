@@ -23,7 +23,7 @@ bool DriverShowsNothing(std::string_view driver) {
 
 std::string NoDisplayReason(const char* display, std::string_view found) {
   std::string tried = display != nullptr && *display != '\0'
-                          ? "the display " + std::string(display) + " cannot be reached"
+                          ? std::string("the display ").append(display).append(" cannot be reached")
                           : "DISPLAY is not set";
   return "there is no display (" + tried + "; " + std::string(found) + ")";
 }
