@@ -30,7 +30,7 @@ foreach(size ${ICON_SIZES})
   add_custom_command(
     OUTPUT ${icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
-    COMMAND sprite16 export ${CMAKE_BINARY_DIR}/icon.dat --sprite 0 --scale ${scale} -o ${icon}
+    COMMAND sprite16 export ${CMAKE_BINARY_DIR}/icon.dat --sprite 0 --scale ${scale} -o ${icon} --force
     DEPENDS sprite16 ${CMAKE_BINARY_DIR}/icon.dat
     COMMENT "Exporting the ${size}x${size} icon")
   list(APPEND ICON_FILES ${icon})
@@ -72,6 +72,15 @@ install(FILES data/sprite16.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applica
 install(FILES ${INSTALLED_DOCS}/guide.md docs/characters.png ${CHANGELOG_GZ} ${BANK_FILES} DESTINATION ${DOC_DIR})
 install(FILES LICENSE DESTINATION ${DOC_DIR} RENAME copyright)
 install(DIRECTORY docs/shots/ DESTINATION ${DOC_DIR}/shots FILES_MATCHING PATTERN "*.png")
+# The web page, when one was built (scripts/web.sh --build-only prints its
+# folder), goes with the program, as the page's own build installs it.
+set(SPRITE16_PAGE_DIR "" CACHE PATH "A built web page to install in share/sprite16/web (e.g. build-web/page)")
+if(SPRITE16_PAGE_DIR)
+  if(NOT EXISTS ${SPRITE16_PAGE_DIR}/index.html OR NOT EXISTS ${SPRITE16_PAGE_DIR}/sprite16.html)
+    message(FATAL_ERROR "SPRITE16_PAGE_DIR=${SPRITE16_PAGE_DIR} holds no built page (index.html, sprite16.html)")
+  endif()
+  install(DIRECTORY ${SPRITE16_PAGE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/sprite16/web)
+endif()
 
 set(CPACK_PACKAGE_NAME sprite16)
 set(CPACK_PACKAGE_VENDOR "the sprite16 developers")

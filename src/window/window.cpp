@@ -78,14 +78,14 @@ int DefaultScale() {
 // The display is gone under the running program, in the middle of an SDL
 // call: the bank is kept as at any stop, and the program ends at once, as
 // SIGHUP (the terminal gone) would end it.
-[[noreturn]] void EndWithoutDisplay() {
+[[noreturn]] void EndWithoutDisplay(const char* cause) {
   std::string rescued;
   try {
     rescued = app::RescueUnsavedBank();
   } catch (const std::bad_alloc&) {
     rescued = "sprite16: the unsaved bank is lost: no memory is left to write it";
   }
-  std::fprintf(stderr, "sprite16: the display is gone (the X server ended or closed the window)\n");
+  std::fprintf(stderr, "sprite16: %s\n", cause);
   if (!rescued.empty()) std::fprintf(stderr, "%s\n", rescued.c_str());
   std::fflush(stderr);
   std::_Exit(exit_codes::kDisplayLost);

@@ -288,24 +288,22 @@ TEST_F(RealWindowTest, SigtermWhileWaitingForAKeyEndsTheProgram) {
 // SIGHUP ends it, saying why.
 TEST_F(RealWindowTest, ALostDisplayKeepsTheUnsavedBankAndEndsWith129) {
   Shot plotted = HeadlessShot("idle 3\nkey space\nidle 3\nkey ins\nidle 3\nshot plotted.png\n", "plotted.png");
-  for (bool killWindow : {false, true}) {
-    SCOPED_TRACE(killWindow ? "xdotool windowkill" : "the X server stopped");
+  const std::string kGone = "the display is gone (the X server ended, or closed the connection)";
+  const std::pair<const char*, std::string> ways[] = {{"xdotool windowkill", kGone},
+                                                      {"xdotool windowclose", "the window was destroyed from outside"},
+                                                      {"the X server stopped", kGone}};
+  for (const auto& [way, cause] : ways) {
+    SCOPED_TRACE(way);
     std::filesystem::remove(PathOf("rescue01.dat"));
-    if (server.connection() == nullptr) {
-      std::string why;
-      ASSERT_TRUE(server.Start(why)) << why;
-    }
     StartEditor();
     Keys({"space", "Insert"});
     ExpectWindowShows(plotted, kCursorBox);
-    if (killWindow)
-      Xdotool({"windowkill", std::to_string(window)});
-    else
+    if (std::string(way) == "the X server stopped")
       server.Stop();
+    else
+      Xdotool({std::string(way).substr(8), std::to_string(window)});
     ExpectExit(129);
-    EXPECT_EQ(scratch->ReadFile("stderr.txt"),
-              "sprite16: the display is gone (the X server ended or closed the window)\n"
-              "sprite16: the unsaved bank is in rescue01.dat\n");
+    EXPECT_EQ(scratch->ReadFile("stderr.txt"), "sprite16: " + cause + "\nsprite16: the unsaved bank is in rescue01.dat\n");
     std::string rescued = scratch->ReadFile("rescue01.dat");
     ASSERT_EQ(rescued.size(), 256u);
     EXPECT_NE(rescued[0], '\0') << "the plotted pixel";
