@@ -339,7 +339,9 @@ TEST_F(ToolFiles, InfoShowsNoControlCharacterOfANameInItsText) {
       unsigned char c = (*text)[i];
       EXPECT_TRUE(c >= 0x20 || c == '\n') << "byte " << i;
       EXPECT_NE(c, 0x7F) << "byte " << i;
-      if (c == 0xC2 && i + 1 < text->size()) EXPECT_GT(static_cast<unsigned char>((*text)[i + 1]), 0x9F) << "byte " << i;
+      if (c == 0xC2 && i + 1 < text->size()) {
+        EXPECT_GT(static_cast<unsigned char>((*text)[i + 1]), 0x9F) << "byte " << i;
+      }
     }
 }
 
