@@ -64,7 +64,7 @@ def main():
         with open(os.path.join(work, "bank.dat"), "wb") as f:
             f.write(bank)
         jobs = {
-            "export": ([sprite16, "export", "bank.dat", "-o", "sheet.png"],
+            "export": ([sprite16, "export", "bank.dat", "-o", "sheet.png", "--force"],
                        [args.convert, "-size", "16x4064", "-depth", "8", "gray:bank.dat", "im.png"]),
             "import": ([sprite16, "import", "sheet.png", "-o", "back.dat", "--force"],
                        [args.convert, "im.png", "-depth", "8", "gray:im-back.dat"]),

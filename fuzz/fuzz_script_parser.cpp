@@ -73,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       fuzz::Fail("the parser's reason for line %d is %zu characters long", error.line, error.message.size());
     return 0;
   }
-  for (size_t i = 0; i < script.steps.size(); ++i) CheckStep(script.steps[i], i);
+  size_t i = 0;
+  for (const ScriptStep& step : script.steps) CheckStep(step, i++);
+  if (i != script.steps.size()) fuzz::Fail("the script counts %zu steps but holds %zu", script.steps.size(), i);
 
   script::Script bounded;
   bool shot = false;

@@ -26,12 +26,14 @@ package_group=(lintian mandoc desktop-file-utils)
 # Pictures made by other programs, for the import's tests.
 pictures_group=(imagemagick python3-pil)
 page_group=(emscripten chromium)
+# The one-file page is also opened in Firefox.
+firefox_group=(firefox-esr)
 # Node.js and npm may come from elsewhere than Debian (Emscripten runs on a
 # Node.js, the page's tests install their packages with npm): asked for
 # only when there is none.
 command -v node >/dev/null || { web_group+=(nodejs); page_group+=(nodejs); }
 command -v npm >/dev/null || page_group+=(npm)
-groups=(run web test window fuzz package pictures page)
+groups=(run web test window fuzz package pictures page firefox)
 
 usage() {
   echo "usage: scripts/install-deps.sh run | web | test" >&2
@@ -89,7 +91,7 @@ fi
 case "${1:-test}" in
   run) needed=(run) wanted=() ;;
   web) needed=(run web) wanted=() ;;
-  test) needed=(run test) wanted=(web window fuzz package pictures page) ;;
+  test) needed=(run test) wanted=(web window fuzz package pictures page firefox) ;;
   *) usage ;;
 esac
 mapfile -t missing_needed < <(missing_of "${needed[@]}")

@@ -89,7 +89,7 @@ TEST_F(BankTools, ExportThenImportGivesBackTheBankAsTheEditorLoadsIt) {
     SCOPED_TRACE(std::to_string(c.fileBytes) + " bytes" + (c.options.empty() ? "" : " " + c.options[0]));
     std::string bank = RandomBytes(c.fileBytes, static_cast<uint32_t>(c.fileBytes));
     dir_.WriteFile("in.dat", bank);
-    std::vector<std::string> args = {"export", "in.dat", "-o", "sheet.png"};
+    std::vector<std::string> args = {"export", "in.dat", "-o", "sheet.png", "--force"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     ExpectDone(args);
     std::filesystem::remove(dir_.path() + "/back.dat");
@@ -165,6 +165,48 @@ TEST_F(BankTools, AnIndexedPngOfColoursOfNoEntryIsRefusedOrTakenAsItIsWithKeepIn
   ExpectRefused({"import", "other.png", "-o", "other.dat"}, "--keep-indices");
   ExpectDone({"import", "other.png", "-o", "other.dat", "--keep-indices"});
   EXPECT_TRUE(dir_.ReadFile("other.dat") == expected);
+}
+
+TEST_F(BankTools, AnIndexedPngOfAnotherPaletteIsMappedEntryByEntryByColour) {
+  // 20 entries, most the display's own at their own index; pixel k has
+  // entry k % 20.
+  PngRecipe recipe;
+  for (int i = 0; i < 20; ++i)
+    for (int k = 0; k < 3; ++k) recipe.palette.push_back(Expand6To8(Vga()[3 * i + k]));
+  auto setEntry = [&](int entry, const uint8_t* rgb) { std::copy(rgb, rgb + 3, recipe.palette.begin() + 3 * entry); };
+  uint8_t nine[3], black[3] = {0, 0, 0};
+  for (int k = 0; k < 3; ++k) nine[k] = Expand6To8(Vga()[27 + k]);
+  const uint8_t foreign[3] = {0x12, 0x34, 0x56};
+  setEntry(0, nine);      // entry 9's colour, which no lower entry has: 9
+  setEntry(2, foreign);   // no entry's colour
+  setEntry(16, black);    // black, which entry 16 has too: kept
+  setEntry(17, black);    // black, which entry 17 has not: the lowest black, 0
+  recipe.alphas = {255, 0};  // entry 1 fully transparent
+  for (int k = 0; k < 256; ++k) recipe.pixels.push_back(static_cast<uint8_t>(k % 20));
+  dir_.WriteFile("other.png", MakePng(recipe));
+
+  ExpectRefused({"import", "other.png", "-o", "other.dat"},
+                "pixel (2, 0) is #123456 (entry 2 of the PNG's palette), which is not in the palette");
+  Outcome o = Run({"import", "other.png", "-o", "other.dat", "--nearest", "--transparent", "7"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  EXPECT_EQ(o.err, "sprite16 import: other.png: its palette is not the editor's: 4 of the 20 entries it uses were "
+                   "remapped by colour, 1 of them to the nearest (--keep-indices takes the indices as they are)\n"
+                   "sprite16 import: other.png: no sprite count in the picture (its sprite16 text chunk is gone): "
+                   "the sprites are its cells up to the last that is not all index 0, 1 of them; --sprites N takes "
+                   "exactly N\n");
+  int nearest = 0, bestDistance = 1000;
+  for (int i = 0; i < 256; ++i) {
+    int d = 0;
+    for (int k = 0; k < 3; ++k) d += std::abs(Vga()[3 * i + k] - commands::Nearest6BitStep(foreign[k]));
+    if (d < bestDistance) nearest = i, bestDistance = d;
+  }
+  const std::string back = dir_.ReadFile("other.dat");
+  ASSERT_EQ(back.size(), 256u);
+  for (int k = 0; k < 256; ++k) {
+    const int entry = k % 20;
+    const int expected = entry == 0 ? 9 : entry == 1 ? 7 : entry == 2 ? nearest : entry == 17 ? 0 : entry;
+    EXPECT_EQ(static_cast<uint8_t>(back[k]), expected) << "pixel " << k << ", entry " << entry;
+  }
 }
 
 // An RGB(A) sprite whose pixel i has the display's colour of entry i.
@@ -295,7 +337,7 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
   ExpectRefused({"import", "good.png", "-o", "no/such/dir/x.dat"}, "cannot write no/such/dir/x.dat");
   ExpectRefused({"export", "b.dat", "-o", "no/such/dir/x.png"}, "cannot write no/such/dir/x.png");
   ExpectRefused({"export", "b.dat", "-o", "x.png", "--sprite", "20"}, "no sprite 20");
-  ExpectRefused({"export", "b.dat", "b.dat", "-o", "x.png"}, "not a directory");
+  ExpectRefused({"export", "b.dat", "b.dat", "-o", "x.png"}, "not a directory", 2);
   ExpectRefused({"palette", "p257.gpl", "-o", "x.pal"}, "more than 256 colours");
 }
 
@@ -307,7 +349,6 @@ TEST_F(BankTools, BadUseExitsWith2AndOneClearLine) {
   };
   const Case cases[] = {
       {{"export", "b.dat"}, "-o"},
-      {{"export", "missing.dat", "-o", "x.png"}, "missing.dat"},
       {{"export", "b.dat", "-o", "x.png", "--columns", "0"}, "columns"},
       {{"export", "b.dat", "-o", "x.png", "--scale", "17"}, "scale"},
       {{"export", "b.dat", "-o", "x.png", "--transparent", "256"}, "transparent"},
@@ -442,11 +483,13 @@ TEST_F(BankTools, PaletteWritesEachFormFromTheEditorsPaletteOrAFile) {
                                                                      : std::vector<std::string>{"import", "b.png", "-o", "r.dat", "--keep-indices"};
     args.insert(args.end(), {"--palette", "near.gpl"});
     std::filesystem::remove(dir_.path() + "/r.dat");
+    std::filesystem::remove(dir_.path() + "/r.png");
     Outcome rounded = Run(args);
     EXPECT_EQ(rounded.exitCode, 0) << rounded.err;
     EXPECT_EQ(rounded.err, std::string("sprite16 ") + command + ": near.gpl: 2 of 768 components rounded to the nearest 6-bit step\n");
     args.back() = "m.gpl";
     std::filesystem::remove(dir_.path() + "/r.dat");
+    std::filesystem::remove(dir_.path() + "/r.png");
     Outcome exact = Run(args);
     EXPECT_EQ(exact.exitCode, 0) << exact.err;
     EXPECT_EQ(exact.err, "");

@@ -130,37 +130,45 @@ TEST_F(BinaryTest, UnreadableScriptsAreRefusedInOneLineWithCode2) {
 #endif
 
 // An endless script on standard input, with the address space capped: the
-// memory runs out while it is read.
-TEST_F(BinaryTest, AScriptThatDoesNotFitInMemoryIsRefusedWithCode2) {
+// memory runs out while it is read under a small cap; under a larger one,
+// which the steps of the longest script fit, it is refused at that length.
+TEST_F(BinaryTest, AnEndlessScriptIsRefusedWithCode2) {
 #ifdef SPRITE16_SANITIZED
   GTEST_SKIP() << "the sanitizers need more address space than the cap leaves";
 #else
-  const std::string errFile = dir_.path() + "/stderr.txt";
-  int pair[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    rlimit cap{200'000'000, 200'000'000};
-    setrlimit(RLIMIT_AS, &cap);
-    dup2(pair[1], 0);
-    int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(err, 2);
+  const std::pair<rlim_t, std::string> cases[] = {
+      {12'000'000, "sprite16: cannot read script standard input: out of memory\n"},
+      {200'000'000, "sprite16: cannot read script standard input: longer than the 67108864 bytes a script may have\n"},
+  };
+  for (const auto& [bytes, says] : cases) {
+    SCOPED_TRACE(bytes);
+    const std::string errFile = dir_.path() + "/stderr.txt";
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      rlimit cap{bytes, bytes};
+      setrlimit(RLIMIT_AS, &cap);
+      dup2(pair[1], 0);
+      int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(err, 2);
+      close(pair[0]);
+      execl(SPRITE16_BINARY, SPRITE16_BINARY, "--headless", "--script", "-", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(pair[1]);
+    std::string lines;
+    for (int i = 0; i < 10'000; ++i) lines += "key right\n";
+    while (send(pair[0], lines.data(), lines.size(), MSG_NOSIGNAL) > 0) {
+    }
     close(pair[0]);
-    execl(SPRITE16_BINARY, SPRITE16_BINARY, "--headless", "--script", "-", static_cast<char*>(nullptr));
-    _exit(127);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(dir_.ReadFile("stderr.txt"), says);
   }
-  close(pair[1]);
-  std::string lines;
-  for (int i = 0; i < 10'000; ++i) lines += "key right\n";
-  while (send(pair[0], lines.data(), lines.size(), MSG_NOSIGNAL) > 0) {
-  }
-  close(pair[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), 2);
-  EXPECT_EQ(dir_.ReadFile("stderr.txt"), "sprite16: cannot read script standard input: out of memory\n");
 #endif
 }
 

@@ -81,7 +81,7 @@ class ImportRoundTrip : public BinaryTest {
 
   void Export(const std::string& bank, const std::string& sheet) {
     dir_.WriteFile("bank.dat", bank);
-    Outcome o = Run({"export", "bank.dat", "-o", sheet});
+    Outcome o = Run({"export", "bank.dat", "-o", sheet, "--force"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
   }
 
@@ -148,7 +148,9 @@ TEST_F(ImportRoundTrip, ASheetReSavedByImageMagickOrPillowImportsToExactlyTheBan
     Outcome o;
     EXPECT_TRUE(Import(picture, {}, &o) == bank) << "the bank came back changed";
     EXPECT_NE(o.err.find("no sprite count in the picture"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("its 40 sprites are the cells up to the last"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("the sprites are its cells up to the last that is not all index 0, 40 of them"),
+              std::string::npos)
+        << o.err;
     const bool indexed = facts.colourType == 3;
     EXPECT_EQ(o.err.find("remapped by colour") != std::string::npos, indexed) << o.err;
     EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), indexed ? 2 : 1) << o.err;
@@ -244,7 +246,8 @@ TEST_F(ImportRoundTrip, AGimpStylePaletteOf23ColoursWorksAsPalette) {
   for (int i = 0; i < 512; ++i) {
     bank[i] = static_cast<char>((i * 7 + i / 16) % 23);
     const int* c = colours[static_cast<uint8_t>(bank[i])];
-    pixels += "(" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "),";
+    pixels.append("(").append(std::to_string(c[0])).append(",").append(std::to_string(c[1])).append(",");
+    pixels.append(std::to_string(c[2])).append("),");
   }
   dir_.WriteFile("Default.gpl", gpl);
   // A picture painted in the palette's own colours, two sprites side by side.

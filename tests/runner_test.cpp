@@ -172,17 +172,19 @@ TEST_F(StepRuleTest, ShotThatCannotBeWrittenEndsTheRun) {
 TEST(ScriptParse, BlankLinesAndCommentsAreIgnored) {
   script::Script script = ParseOrFail("\n# a comment\n   \n  key q  \r\n\tidle 5\n");
   ASSERT_EQ(script.steps.size(), 2u);
-  EXPECT_EQ(script.steps[0].kind, script::ScriptStep::Kind::Keystroke);
-  EXPECT_EQ(script.steps[1].kind, script::ScriptStep::Kind::Idle);
-  EXPECT_EQ(script.steps[1].count, 5);
+  std::vector<script::ScriptStep> steps(script.steps.begin(), script.steps.end());
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0].kind, script::ScriptStep::Kind::Keystroke);
+  EXPECT_EQ(steps[1].kind, script::ScriptStep::Kind::Idle);
+  EXPECT_EQ(steps[1].count, 5);
 }
 
 std::string Describe(const script::Script& script) {
   std::string out;
   for (const auto& step : script.steps) {
     out += std::to_string(static_cast<int>(step.kind));
-    for (platform::PcKey k : step.keys) out += " " + std::string(platform::KeyName(k));
-    out += " [" + step.file + "] " + std::to_string(step.count) + "\n";
+    for (platform::PcKey k : step.keys) out.append(" ").append(platform::KeyName(k));
+    out.append(" [").append(step.file).append("] ").append(std::to_string(step.count)).append("\n");
   }
   return out;
 }
@@ -264,7 +266,8 @@ TEST(LoadScript, AScriptIsReadWholeAcrossReadsAndItsLastLineNeedsNoNewline) {
   std::string message;
   ASSERT_TRUE(script::LoadScript("long.txt", script, message)) << message;
   EXPECT_EQ(Describe(script), Describe(ParseOrFail(text)));
-  EXPECT_EQ(script.steps.back().file, "end.png");
+  std::vector<script::ScriptStep> steps(script.steps.begin(), script.steps.end());
+  EXPECT_EQ(steps.back().file, "end.png");
 
   dir.WriteFile("bad.txt", text + "\nkey nokey\nkey right\n");
   EXPECT_FALSE(script::LoadScript("bad.txt", script, message));

@@ -1,10 +1,12 @@
 #include "commands/bank_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "commands/sprite_sheet.h"
 #include "platform/save_journal.h"
@@ -13,41 +15,66 @@ namespace commands {
 
 namespace {
 
-struct FileCloser {
-  void operator()(FILE* f) const { std::fclose(f); }
+class InputFile {
+ public:
+  ~InputFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  // Opens a regular file for reading. O_NONBLOCK keeps the open of a FIFO
+  // from waiting for a writer; the check after it refuses FIFOs and
+  // devices, whose reads could wait or never end.
+  bool Open(const std::string& path, std::string& error) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (::fstat(fd_, &status_) != 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    if (!S_ISREG(status_.st_mode)) {
+      error = "not a regular file";
+      return false;
+    }
+    if (::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK) != 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+
+  uint64_t size() const { return static_cast<uint64_t>(status_.st_size); }
+  FileIdentity identity() const {
+    return FileIdentity{static_cast<uint64_t>(status_.st_dev), static_cast<uint64_t>(status_.st_ino)};
+  }
+
+  // Reads up to `count` bytes, fewer only at the file's end.
+  bool Read(std::string& contents, size_t count, std::string& error) {
+    contents.resize(count);
+    size_t done = 0;
+    while (done < count) {
+      ssize_t n = ::read(fd_, contents.data() + done, count - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = std::strerror(errno);
+        return false;
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    contents.resize(done);
+    return true;
+  }
+
+ private:
+  int fd_ = -1;
+  struct stat status_ {};
 };
 
-enum class Want { Start, Whole };
-
-// Reads up to `limit` bytes; `size` is the file's whole length. When the
-// whole file is wanted, a longer one is refused before anything is read.
-bool ReadStart(const std::string& path, uint64_t limit, Want want, std::string& contents, uint64_t& size,
-               std::string& error) {
-  std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-  if (!file) {
-    error = std::strerror(errno);
-    return false;
-  }
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) {
-    error = "not a file that can be read";
-    return false;
-  }
-  long length = std::ftell(file.get());
-  if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-    error = "not a file that can be read";
-    return false;
-  }
-  size = static_cast<uint64_t>(length);
-  if (want == Want::Whole && size > limit) {
-    error = "the file is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) + " read here";
-    return false;
-  }
-  contents.resize(static_cast<size_t>(std::min<uint64_t>(size, limit)));
-  if (!contents.empty() && std::fread(contents.data(), 1, contents.size(), file.get()) != contents.size()) {
-    error = std::ferror(file.get()) ? std::strerror(errno) : "the file changed while it was read";
-    return false;
-  }
-  return true;
+std::string TooLong(uint64_t size, uint64_t limit) {
+  return "the file is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) + " read here";
 }
 
 }  // namespace
@@ -66,16 +93,43 @@ BankFile BankOfBytes(const uint8_t* bytes, uint64_t size) {
 bool ReadBankFile(const std::string& path, BankFile& bank, std::string& error) {
   // A save of this bank that a kill cut short is finished first.
   platform::dos::FinishCutShortWritesOf(path);
+  InputFile file;
   std::string contents;
-  uint64_t size = 0;
-  if (!ReadStart(path, BankFile::kMaxBankBytes, Want::Start, contents, size, error)) return false;
+  if (!file.Open(path, error)) return false;
+  const uint64_t size = file.size();
+  const size_t wanted = static_cast<size_t>(std::min(size, BankFile::kMaxBankBytes));
+  if (!file.Read(contents, wanted, error)) return false;
+  if (contents.size() != wanted) {
+    error = "the file changed while it was read";
+    return false;
+  }
   bank = BankOfBytes(reinterpret_cast<const uint8_t*>(contents.data()), size);
+  bank.identity = file.identity();
   return true;
 }
 
 bool ReadWholeFile(const std::string& path, uint64_t limit, std::string& contents, std::string& error) {
-  uint64_t size = 0;
-  return ReadStart(path, limit, Want::Whole, contents, size, error);
+  InputFile file;
+  contents.clear();
+  if (!file.Open(path, error)) return false;
+  if (file.size() > limit) {
+    error = TooLong(file.size(), limit);
+    return false;
+  }
+  // One byte more than its length tells a file that grew meanwhile.
+  if (!file.Read(contents, static_cast<size_t>(file.size()) + 1, error)) return false;
+  if (contents.size() != file.size()) {
+    contents.clear();
+    error = "the file changed while it was read";
+    return false;
+  }
+  return true;
+}
+
+std::optional<FileIdentity> IdentityOfName(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
 }
 
 }  // namespace commands

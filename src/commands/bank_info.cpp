@@ -1,8 +1,8 @@
 #include "commands/bank_info.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "commands/shown_name.h"
 #include "commands/sprite_sheet.h"
 
 namespace commands {
@@ -33,29 +33,12 @@ std::string List(const std::vector<int>& numbers, const char* separator) {
   return text;
 }
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 std::string Plural(uint64_t n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 }  // namespace
 
 std::string BankReportText(const std::string& name, const BankFile& bank, const BankSummary& summary) {
-  std::string text = name + ": " + Plural(bank.fileBytes, "byte", "bytes") + ", " +
+  std::string text = PrintableName(name) + ": " + Plural(bank.fileBytes, "byte", "bytes") + ", " +
                      Plural(bank.sprites, "sprite", "sprites") + " (0.." + std::to_string(bank.sprites - 1) + ")\n";
   if (bank.longerThanBank())
     text += "  longer than a bank: the editor loads the first 254 sprites and ignores the rest\n";
@@ -80,7 +63,11 @@ std::string BankReportText(const std::string& name, const BankFile& bank, const 
 }
 
 std::string BankReportJson(const std::string& name, const BankFile& bank, const BankSummary& summary) {
-  return "{\"file\": " + JsonString(name) + ", \"bytes\": " + std::to_string(bank.fileBytes) +
+  // A name that is not UTF-8 is shown with U+FFFD in "file" and given
+  // exactly, byte for byte, in "file_base64".
+  std::string file = "\"file\": " + JsonString(name);
+  if (!IsUtf8(name)) file += ", \"file_base64\": \"" + Base64(name) + "\"";
+  return "{" + file + ", \"bytes\": " + std::to_string(bank.fileBytes) +
          ", \"sprites\": " + std::to_string(bank.sprites) + ", \"trailing_bytes\": " + std::to_string(bank.trailingBytes) +
          ", \"longer_than_bank\": " + (bank.longerThanBank() ? "true" : "false") + ", \"empty_sprites\": [" +
          List(summary.emptySprites, ", ") + "], \"colours_used\": " + std::to_string(summary.coloursUsed) +

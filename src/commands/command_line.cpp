@@ -15,11 +15,12 @@ constexpr const char* kPaletteHelp =
 ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), helpFormat_(help) {
   export_ = cli.add_subcommand("export", "Write banks as 8-bit indexed PNG sheets whose pixels are the colour indices");
   export_->add_option("BANK.dat", exportOptions_.banks, "The banks (every sprite a bank holds, as the editor loads it)")
+      ->required();
+  export_->add_option("-o", exportOptions_.output,
+                      "The PNG to write; or a directory, for one PNG a bank named after it (DIR/BANK.png); DIR/ is "
+                      "made when it is missing")
       ->required()
-      ->check(CLI::ExistingFile);
-  export_->add_option("-o", exportOptions_.output, "The PNG to write; or a directory, for one PNG a bank named after it (DIR/BANK.png)")
-      ->required()
-      ->option_text("OUT.png|DIR");
+      ->option_text("OUT.png|DIR/");
   export_->add_option("--columns", exportOptions_.columns, "Sprites across the sheet (default 16)")
       ->check(CLI::Range(1, 254))
       ->option_text("N");
@@ -29,20 +30,22 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
   export_->add_option("--scale", exportOptions_.scale, "Enlarge by N whole pixels (default 1)")
       ->check(CLI::Range(1, 16))
       ->option_text("N");
-  export_->add_option("--palette", exportOptions_.palette, kPaletteHelp)->check(CLI::ExistingFile)->option_text("FILE");
+  export_->add_option("--palette", exportOptions_.palette, kPaletteHelp)->option_text("FILE");
   export_->add_option("--transparent", exportOptions_.transparent, "Make colour INDEX see-through (a tRNS chunk)")
       ->check(CLI::Range(0, 255))
       ->option_text("INDEX");
+  export_->add_flag("--force", exportOptions_.force, "Replace a PNG that exists");
   export_->footer(
-      "The sheet records its sprite count, columns and scale in a text chunk, so that import gives back exactly the bank.");
+      "The sheet records its sprite count, columns and scale in a text chunk, so that import gives back exactly the bank. "
+      "Nothing is written until every sheet is made. A file that exists is replaced only with --force, and never a "
+      "file that the export reads (a bank or the palette, by any name or link of it).");
 
   import_ = cli.add_subcommand("import", "Make a bank of a PNG sheet of 16x16 sprites");
   import_->add_option("IN.png", importOptions_.input,
                       "Any PNG (every colour type and bit depth, interlaced or not) of cells of 16x16")
-      ->required()
-      ->check(CLI::ExistingFile);
+      ->required();
   import_->add_option("-o", importOptions_.output, "The bank to write")->required()->option_text("BANK.dat");
-  import_->add_option("--palette", importOptions_.palette, kPaletteHelp)->check(CLI::ExistingFile)->option_text("FILE");
+  import_->add_option("--palette", importOptions_.palette, kPaletteHelp)->option_text("FILE");
   CLI::Option* nearest = import_->add_flag(
       "--nearest", importOptions_.nearest, "Take a colour not in the palette to the nearest entry (else it is an error)");
   import_->add_flag("--keep-indices", importOptions_.keepIndices,
@@ -70,12 +73,17 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
       "The bank is written only when the whole picture was read and checked.");
 
   info_ = cli.add_subcommand("info", "Tell what banks hold: size, sprites, trailing partial sprite, empty sprites, colours");
-  info_->add_option("BANK.dat", infoOptions_.banks, "The banks")->required()->check(CLI::ExistingFile);
+  info_->add_option("BANK.dat", infoOptions_.banks, "The banks (regular files)")->required();
   info_->add_flag("--json", infoOptions_.json, "One JSON array of objects, for scripts");
+  info_->footer(
+      "A bank that cannot be read is named on standard error and the others are still reported (exit code 1). "
+      "Names are shown in UTF-8: a byte that is no part of a UTF-8 character as U+FFFD, and in the text a control "
+      "character as \\xNN. In the JSON, a name that is not UTF-8 is also given exactly, in \"file_base64\" (the "
+      "RFC 4648 base64 of its bytes).");
 
   palette_ = cli.add_subcommand(
       "palette", "Write the palette as a GIMP palette, a JASC-PAL file, a raw 768-byte file or a 16x16-swatch PNG");
-  palette_->add_option("FILE", paletteOptions_.input, kPaletteHelp)->check(CLI::ExistingFile);
+  palette_->add_option("FILE", paletteOptions_.input, kPaletteHelp);
   palette_->add_option("-o", paletteOptions_.output, "The file to write")->required()->option_text("OUT.gpl|OUT.pal|OUT.png");
   palette_->add_option("--format", paletteOptions_.format,
                        "gpl, jasc, raw (the editor's mervos.pal) or png (default: by the name: .gpl, .pal JASC, .png)")
@@ -91,8 +99,8 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
       ->check(CLI::IsMember({"export", "import", "info", "palette"}));
   cli.require_subcommand(0, 1);
 
-  help.AddForm({"export", "export BANK.dat... -o OUT.png|DIR [--columns N] [--sprite N] [--scale N] [--palette FILE] "
-                          "[--transparent INDEX]", export_->get_description()});
+  help.AddForm({"export", "export BANK.dat... -o OUT.png|DIR/ [--columns N] [--sprite N] [--scale N] [--palette FILE] "
+                          "[--transparent INDEX] [--force]", export_->get_description()});
   help.AddForm({"import", "import IN.png -o BANK.dat [--palette FILE] [--nearest|--keep-indices] [--sprites N] "
                           "[--transparent INDEX] [--force]", import_->get_description()});
   help.AddForm({"info", "info BANK.dat... [--json]", info_->get_description()});

@@ -19,6 +19,7 @@ struct ExportOptions {
   int scale = 1;
   std::string palette;
   std::optional<int> transparent;
+  bool force = false;
 };
 int RunExport(const ExportOptions& options);
 

@@ -1,4 +1,9 @@
 // sprite16 export: banks out as indexed PNG sheets.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
@@ -8,6 +13,7 @@
 #include "commands/palette_source.h"
 #include "commands/png_import.h"
 #include "commands/tool_output.h"
+#include "screen/palette.h"
 #include "exit_codes.h"
 
 namespace commands {
@@ -20,6 +26,7 @@ constexpr const char* kCommand = "export";
 
 struct Sheet {
   std::string bank, output, png;
+  FileIdentity input;
 };
 
 // The PNG of one bank, or false after the reason is reported.
@@ -30,6 +37,7 @@ bool EncodeBank(const ExportOptions& options, const Palette6& palette, Sheet& sh
     Fail(kCommand, sheet.bank + ": " + error);
     return false;
   }
+  sheet.input = bank.identity;
   const uint8_t* first = bank.bytes.data();
   SheetLayout layout{bank.sprites, options.columns, options.scale};
   if (options.sprite) {
@@ -50,30 +58,99 @@ bool EncodeBank(const ExportOptions& options, const Palette6& palette, Sheet& sh
   return true;
 }
 
+bool Exists(const std::string& name) {
+  std::error_code ignored;
+  return fs::exists(fs::symlink_status(name, ignored));
+}
+
+// False, after the reason is reported, when a sheet would be written over
+// a file that this export reads (a bank, or the palette), or over the
+// sheet of another bank: by what the names lead to, so that a link or a
+// second name of an input is caught as well.
+bool OutputsAreNoInputs(const std::vector<Sheet>& sheets, const std::string& paletteFile) {
+  struct Input {
+    std::string name;
+    FileIdentity identity;
+  };
+  std::vector<Input> inputs;
+  for (const Sheet& sheet : sheets) inputs.push_back({sheet.bank, sheet.input});
+  const std::string palette = paletteFile.empty() ? screen::kPaletteFileName : paletteFile;
+  if (std::optional<FileIdentity> identity = IdentityOfName(palette)) inputs.push_back({palette, *identity});
+  std::vector<FileIdentity> written;
+  for (const Sheet& sheet : sheets) {
+    std::optional<FileIdentity> output = IdentityOfName(sheet.output);
+    if (!output) continue;
+    for (const Input& input : inputs)
+      if (input.identity == *output) {
+        Fail(kCommand, sheet.output + (sheet.output == input.name ? "" : " is " + input.name + ", which") +
+                           " is read by this export; it is never written over");
+        return false;
+      }
+    for (const FileIdentity& other : written)
+      if (other == *output) {
+        Fail(kCommand, "two banks would both be written to " + sheet.output);
+        return false;
+      }
+    written.push_back(*output);
+  }
+  return true;
+}
+
+// Writes every sheet. When one cannot be written, the files that this
+// export made (and the directory) are removed again; files it replaced
+// keep their new contents.
+bool WriteSheets(const std::vector<Sheet>& sheets, bool force, const std::string& madeDirectory) {
+  std::vector<std::string> made;
+  std::string error;
+  for (const Sheet& sheet : sheets) {
+    bool existed = Exists(sheet.output);
+    bool taken = false;
+    bool written = force ? WriteWholeFile(sheet.output, sheet.png, error)
+                         : WriteNewWholeFile(sheet.output, sheet.png, taken, error);
+    if (!written) {
+      Fail(kCommand, taken ? ExistsMessage(sheet.output) : error);
+      for (const std::string& name : made) ::unlink(name.c_str());
+      if (!madeDirectory.empty()) ::rmdir(madeDirectory.c_str());
+      return false;
+    }
+    if (!existed) made.push_back(sheet.output);
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunExport(const ExportOptions& options) {
   std::error_code ignored;
-  bool toDirectory = fs::is_directory(options.output, ignored);
+  const bool isDirectory = fs::is_directory(options.output, ignored);
+  // "-o DIR/" names a directory, which is made when it is missing.
+  const bool toDirectory = isDirectory || (!options.output.empty() && options.output.back() == '/');
   if (options.banks.size() > 1 && !toDirectory)
-    return Fail(kCommand, options.output + " is not a directory; several banks need -o DIR");
+    return BadUse(kCommand, options.output + " is not a directory; several banks need -o DIR/");
   std::vector<Sheet> sheets;
   std::set<std::string> outputs;
   for (const std::string& bank : options.banks) {
     std::string output = toDirectory ? (fs::path(options.output) / fs::path(bank).stem()).string() + ".png" : options.output;
     if (!outputs.insert(output).second) return Fail(kCommand, "two banks would both be written to " + output);
-    sheets.push_back(Sheet{bank, output, {}});
+    // Refused before the work of encoding; the write refuses again a file
+    // made meanwhile.
+    if (!options.force && Exists(output)) return Fail(kCommand, ExistsMessage(output));
+    sheets.push_back(Sheet{bank, output, {}, {}});
   }
   PaletteRead palette;
   if (!TakePalette(kCommand, options.palette, palette)) return exit_codes::kCommandFailed;
-  std::string error;
   // Every sheet is made before the first is written, so that a bank that
   // cannot be read stops the command with nothing written.
   for (Sheet& sheet : sheets)
     if (!EncodeBank(options, palette.entries, sheet)) return exit_codes::kCommandFailed;
-  for (const Sheet& sheet : sheets)
-    if (!WriteWholeFile(sheet.output, sheet.png, error)) return Fail(kCommand, error);
-  return 0;
+  if (!OutputsAreNoInputs(sheets, options.palette)) return exit_codes::kCommandFailed;
+  std::string madeDirectory;
+  if (toDirectory && !isDirectory) {
+    if (::mkdir(options.output.c_str(), 0777) != 0)
+      return Fail(kCommand, "cannot make the directory " + options.output + ": " + std::strerror(errno));
+    madeDirectory = options.output;
+  }
+  return WriteSheets(sheets, options.force, madeDirectory) ? exit_codes::kCommandDone : exit_codes::kCommandFailed;
 }
 
 }  // namespace commands

@@ -18,8 +18,6 @@ constexpr const char* kCommand = "import";
 // stays far below it even uncompressed.
 constexpr uint64_t kLargestPngFile = 256u << 20;
 
-std::string TakenMessage(const std::string& output) { return output + " exists; --force replaces it"; }
-
 }  // namespace
 
 int RunImport(const ImportOptions& options) {
@@ -27,7 +25,7 @@ int RunImport(const ImportOptions& options) {
   // file made meanwhile.
   std::error_code ignored;
   if (!options.force && std::filesystem::exists(std::filesystem::symlink_status(options.output, ignored)))
-    return Fail(kCommand, TakenMessage(options.output));
+    return Fail(kCommand, ExistsMessage(options.output));
   PaletteRead palette;
   if (!TakePalette(kCommand, options.palette, palette)) return exit_codes::kCommandFailed;
   std::string error;
@@ -43,7 +41,7 @@ int RunImport(const ImportOptions& options) {
   if (options.force) {
     if (!WriteWholeFile(options.output, bytes, error)) return Fail(kCommand, error);
   } else if (bool taken = false; !WriteNewWholeFile(options.output, bytes, taken, error)) {
-    return Fail(kCommand, taken ? TakenMessage(options.output) : error);
+    return Fail(kCommand, taken ? ExistsMessage(options.output) : error);
   }
   for (const std::string& note : notes) std::cerr << "sprite16 " << kCommand << ": " << options.input << ": " << note << "\n";
   return 0;

@@ -118,8 +118,8 @@ bool SpriteCount(const std::vector<uint8_t>& indices, const PictureLayout& layou
     error += "; a bank holds at most " + std::to_string(kMaxSprites);
     return false;
   }
-  notes.push_back("no sprite count in the picture (its sprite16 text chunk is gone): its " + std::to_string(count) +
-                  " sprites are the cells up to the last that is not all index 0; --sprites N takes exactly N");
+  notes.push_back("no sprite count in the picture (its sprite16 text chunk is gone): the sprites are its cells up to "
+                  "the last that is not all index 0, " + std::to_string(count) + " of them; --sprites N takes exactly N");
   return true;
 }
 

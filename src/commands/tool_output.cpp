@@ -1,6 +1,10 @@
 #include "commands/tool_output.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <limits>
 
@@ -28,6 +32,21 @@ bool FitsOneWrite(const std::string& name, const std::string& bytes, std::string
 int BadUse(const char* command, const std::string& message) {
   std::cerr << "sprite16 " << command << ": " << message << "\nTry 'sprite16 " << command << " --help'.\n";
   return exit_codes::kCommandBadUse;
+}
+
+std::string ExistsMessage(const std::string& name) { return name + " exists; --force replaces it"; }
+
+bool WriteStandardOutput(const std::string& text, std::string& error) {
+  for (size_t done = 0; done < text.size();) {
+    ssize_t n = ::write(STDOUT_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = std::string("cannot write to standard output: ") + (n < 0 ? std::strerror(errno) : "nothing taken");
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
 }
 
 bool WriteWholeFile(const std::string& name, const std::string& bytes, std::string& error) {

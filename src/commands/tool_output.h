@@ -12,6 +12,14 @@ int Fail(const char* command, const std::string& message);
 // standard error, as a bad command line is reported, and gives exit_codes::kCommandBadUse.
 int BadUse(const char* command, const std::string& message);
 
+// The refusal of a command that would replace the existing file `name`
+// without --force.
+std::string ExistsMessage(const std::string& name);
+
+// Writes `text` to standard output, whole. False with the reason (a full
+// disk, a closed pipe).
+bool WriteStandardOutput(const std::string& text, std::string& error);
+
 // Writes the whole file with the editor's own save: a new file beside it
 // put in its place, so that a failure leaves any file of that name as it
 // was. False with the reason.

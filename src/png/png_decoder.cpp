@@ -2,9 +2,12 @@
 
 #include <png.h>
 
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "png/libpng_failure.h"
+#include "png/png_chunks.h"
 
 namespace png {
 
@@ -16,19 +19,81 @@ std::optional<std::string> PngHeader::Text(std::string_view keyword) const {
 
 namespace {
 
+// The file as libpng reads it. Reading stops once the picture's last row
+// is in: compressed data after it, which libpng would otherwise inflate to
+// its end however long it is, is never read.
 struct Source {
   std::string_view bytes;
+  uint64_t rowsLeft = 0;  // rows with pixels still to come, pass by pass
+  bool lastRowIn = false;
+  bool stopped = false;
 };
 void Take(png_structp png, png_bytep data, size_t length) {
   Source* source = static_cast<Source*>(png_get_io_ptr(png));
+  if (source->lastRowIn) {
+    source->stopped = true;
+    png_error(png, "stopped after the last row");
+  }
   if (length > source->bytes.size()) png_error(png, "the file ends in the middle of the picture");
   std::memcpy(data, source->bytes.data(), length);
   source->bytes.remove_prefix(length);
 }
 
+// Called for every row that holds pixels, once it is inflated and before
+// it is put in place.
+void CountRow(png_structp png, png_row_infop, png_bytep) {
+  Source* source = static_cast<Source*>(png_get_io_ptr(png));
+  if (source->rowsLeft > 0 && --source->rowsLeft == 0) source->lastRowIn = true;
+}
+
+// The rows that hold pixels: of an interlaced picture, those of each of
+// its seven passes that has any columns.
+uint64_t RowsWithPixels(uint32_t width, uint32_t height, bool interlaced) {
+  if (!interlaced) return height;
+  uint64_t rows = 0;
+  for (int pass = 0; pass < 7; ++pass)
+    if (PNG_PASS_COLS(width, pass) > 0) rows += PNG_PASS_ROWS(height, pass);
+  return rows;
+}
+
 // A libpng chunk may ask for no more than this; the chunks read here are
 // small, and the picture itself is allocated here, not by libpng.
 constexpr png_alloc_size_t kChunkLimit = 1 << 20;
+// Nor may it keep more text and other ancillary chunks than this.
+constexpr png_uint_32 kChunkCount = 128;
+// All that libpng allocates for one picture comes from this much: its row
+// buffers (the widest sheet of 16-bit RGBA a few times over) and its
+// chunks. Its own limit on a chunk does not hold for every kind of chunk.
+constexpr size_t kLibpngMemory = size_t{32} << 20;
+
+struct Budget {
+  size_t left = kLibpngMemory;
+  bool exhausted = false;
+};
+// Each block begins with its size, so that its release gives it back.
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+png_voidp Allocate(png_structp png, png_alloc_size_t size) {
+  Budget* budget = static_cast<Budget*>(png_get_mem_ptr(png));
+  if (size > budget->left || budget->left - size < kBlockHeader) {
+    budget->exhausted = true;
+    return nullptr;
+  }
+  auto* block = static_cast<unsigned char*>(std::malloc(kBlockHeader + size));
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &size, sizeof size);
+  budget->left -= kBlockHeader + size;
+  return block + kBlockHeader;
+}
+
+void Release(png_structp png, png_voidp pointer) {
+  if (pointer == nullptr) return;
+  auto* block = static_cast<unsigned char*>(pointer) - kBlockHeader;
+  png_alloc_size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  static_cast<Budget*>(png_get_mem_ptr(png))->left += kBlockHeader + size;
+  std::free(block);
+}
 
 // The header of the picture that `reader` has read up to its pixels.
 void ReadHeader(png_structp reader, png_infop info, PngHeader& header) {
@@ -66,9 +131,10 @@ enum class Outcome { Decoded, Refused, Failed };
 Outcome ReadPng(png_structp reader, png_infop info, Source* source,
                 const std::function<bool(const PngHeader&, std::string&)>& accept, DecodedPng& decoded,
                 std::vector<png_bytep>& rows, std::string& error) {
-  if (setjmp(png_jmpbuf(reader))) return Outcome::Failed;
+  if (setjmp(png_jmpbuf(reader))) return source->stopped ? Outcome::Decoded : Outcome::Failed;
   png_set_read_fn(reader, source, Take);
   png_set_chunk_malloc_max(reader, kChunkLimit);
+  png_set_chunk_cache_max(reader, kChunkCount);
   png_set_crc_action(reader, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
   png_read_info(reader, info);
   ReadHeader(reader, info, decoded.header);
@@ -83,6 +149,9 @@ Outcome ReadPng(png_structp reader, png_infop info, Source* source,
     png_set_add_alpha(reader, 0xFF, PNG_FILLER_AFTER);
   }
   png_set_interlace_handling(reader);
+  png_set_read_user_transform_fn(reader, CountRow);
+  source->rowsLeft = RowsWithPixels(decoded.header.width, decoded.header.height,
+                                    png_get_interlace_type(reader, info) != PNG_INTERLACE_NONE);
   png_read_update_info(reader, info);
   const size_t rowBytes = size_t{decoded.header.width} * (decoded.header.indexed ? 1 : 4);
   if (png_get_rowbytes(reader, info) != rowBytes) png_error(reader, "unexpected row layout");
@@ -90,7 +159,6 @@ Outcome ReadPng(png_structp reader, png_infop info, Source* source,
   rows.resize(decoded.header.height);
   for (uint32_t y = 0; y < decoded.header.height; ++y) rows[y] = decoded.pixels.data() + y * rowBytes;
   png_read_image(reader, rows.data());
-  png_read_end(reader, nullptr);
   return Outcome::Decoded;
 }
 
@@ -103,10 +171,16 @@ bool DecodePng(std::string_view bytes, const std::function<bool(const PngHeader&
     error = "not a PNG file";
     return false;
   }
+  if (!ChunksAreWhole(bytes, error)) {
+    error = "the PNG is damaged or incomplete: " + error;
+    return false;
+  }
   Failure failure;
   Source source{bytes};
+  Budget budget;
   std::vector<png_bytep> rows;
-  png_structp reader = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, OnError, OnWarning);
+  png_structp reader =
+      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &failure, OnError, OnWarning, &budget, Allocate, Release);
   png_infop info = reader != nullptr ? png_create_info_struct(reader) : nullptr;
   if (info == nullptr) {
     png_destroy_read_struct(&reader, nullptr, nullptr);
@@ -115,7 +189,10 @@ bool DecodePng(std::string_view bytes, const std::function<bool(const PngHeader&
   }
   Outcome outcome = ReadPng(reader, info, &source, accept, decoded, rows, error);
   png_destroy_read_struct(&reader, &info, nullptr);
-  if (outcome == Outcome::Failed) error = "the PNG is damaged or incomplete: " + failure.message;
+  if (outcome == Outcome::Failed)
+    error = budget.exhausted ? "the PNG needs more memory than the " + std::to_string(kLibpngMemory >> 20) +
+                                   " MiB that reading one may take"
+                             : "the PNG is damaged or incomplete: " + failure.message;
   if (outcome != Outcome::Decoded) {
     decoded.pixels.clear();
     decoded.palette.clear();

@@ -38,7 +38,10 @@ struct DecodedPng {
 // Reads a PNG from memory. `accept` sees the header first and refuses by
 // returning false and setting the error, so that no picture it would refuse
 // is ever decoded. An index beyond the picture's own palette, a damaged
-// chunk or missing data is an error. False with a one-line reason.
+// chunk or missing data is an error. Every chunk up to IEND must be whole
+// with its CRC right; the pixels are read up to the picture's last row and
+// no further, and libpng gets a fixed budget of memory. False with a
+// one-line reason.
 bool DecodePng(std::string_view bytes, const std::function<bool(const PngHeader&, std::string&)>& accept,
                DecodedPng& decoded, std::string& error);
 

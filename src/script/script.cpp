@@ -1,8 +1,10 @@
 #include "script/script.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -30,8 +32,11 @@ constexpr int kMaxIdle = 100'000'000;
 constexpr size_t kMaxQuoted = 80;
 
 std::string Quoted(std::string_view text) {
-  if (text.size() <= kMaxQuoted) return "'" + std::string(text) + "'";
-  return "'" + std::string(text.substr(0, kMaxQuoted)) + "...'";
+  std::string quoted = "'";
+  quoted.append(text.substr(0, kMaxQuoted));
+  if (text.size() > kMaxQuoted) quoted += "...";
+  quoted += '\'';
+  return quoted;
 }
 
 bool ModifierFromName(std::string_view name, PcKey& key) {
@@ -56,9 +61,10 @@ void AddKeystroke(Script& script, HeldModifiers& held, const std::vector<PcKey>&
   std::vector<PcKey> goingDown;
   for (PcKey m : modifiers)
     if (!held[m]) goingDown.push_back(m);
-  if (!modifiers.empty()) script.steps.push_back({Kind::Press, goingDown, {}});
-  script.steps.push_back({Kind::Keystroke, {key}, {}});
-  if (!modifiers.empty()) script.steps.push_back({Kind::Release, goingDown, {}});
+  if (modifiers.empty())
+    script.steps.push_back({Kind::Keystroke, {key}, {}});
+  else
+    script.steps.AddKeystrokeWithModifiers(key, goingDown);
 }
 
 bool ParseKeySpec(std::string_view spec, std::vector<PcKey>& modifiers, PcKey& key, std::string& message) {
@@ -184,21 +190,39 @@ class LineParser {
   int number_ = 0;
 };
 
-// Reads `fd` to its end, parsing each line as it is complete.
+std::string TooLong(const std::string& name) {
+  return "cannot read script " + name + ": longer than the " + std::to_string(kMaxScriptBytes) +
+         " bytes a script may have";
+}
+
+// Reads `fd` to its end, parsing each line as it is complete. A file whose
+// length is known is refused by it before it is read; anything else after
+// one byte more than a script may have.
 bool ReadAndParse(int fd, const std::string& name, Script& script, std::string& message) {
+  struct stat status {};
+  if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && static_cast<uint64_t>(status.st_size) > kMaxScriptBytes) {
+    message = TooLong(name);
+    return false;
+  }
   LineParser parser(script);
   ScriptError error;
   std::string line;
   char buffer[1 << 16];
+  uint64_t total = 0;
   bool parsed = true;
   while (parsed) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (total > kMaxScriptBytes) {
+      message = TooLong(name);
+      return false;
+    }
+    ssize_t n = ::read(fd, buffer, static_cast<size_t>(std::min<uint64_t>(sizeof buffer, kMaxScriptBytes + 1 - total)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       message = "cannot read script " + name + ": " + std::strerror(errno);
       return false;
     }
     if (n == 0) break;
+    total += static_cast<uint64_t>(n);
     std::string_view chunk(buffer, static_cast<size_t>(n));
     for (size_t end; parsed && (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
       line.append(chunk.substr(0, end));
@@ -246,20 +270,23 @@ bool LoadScript(const std::string& path, Script& script, std::string& message) {
 ScriptHost::ScriptHost(Script script) : script_(std::move(script)) {}
 
 void ScriptHost::TakeStep() {
-  if (next_ >= script_.steps.size()) platform::runtime::EndProgram(exit_codes::kEndOfInput);
-  const ScriptStep& step = script_.steps[next_];
+  const StepList& steps = script_.steps;
+  if (steps.AtEnd(next_)) platform::runtime::EndProgram(exit_codes::kEndOfInput);
+  const StepList::Step step = steps.At(next_);
   if (step.kind == Kind::Idle && ++idleTaken_ < step.count) return;
   idleTaken_ = 0;
-  ++next_;
+  next_ = steps.After(next_);
   switch (step.kind) {
     case Kind::Press:
-      for (PcKey k : step.keys) bios::PressKey(k);
+      for (int i = 0; i < StepList::kModifierCount; ++i)
+        if (step.modifiers & (1 << i)) bios::PressKey(StepList::ModifierKey(i));
       break;
     case Kind::Release:
-      for (PcKey k : step.keys) bios::ReleaseKey(k);
+      for (int i = 0; i < StepList::kModifierCount; ++i)
+        if (step.modifiers & (1 << i)) bios::ReleaseKey(StepList::ModifierKey(i));
       break;
     case Kind::Keystroke:
-      bios::PressKey(step.keys.front());
+      bios::PressKey(step.key);
       break;
     case Kind::CtrlBreak:
       bios::CtrlBreak();
@@ -268,9 +295,10 @@ void ScriptHost::TakeStep() {
       break;
     case Kind::Shot: {
       std::string error;
-      if (!WriteIndexedPng(step.file, platform::video::frameBuffer, platform::video::kScreenWidth,
+      const std::string file(step.file);
+      if (!WriteIndexedPng(file, platform::video::frameBuffer, platform::video::kScreenWidth,
                            platform::video::kScreenHeight, platform::dac::Entries(), error))
-        throw platform::runtime::ProgramEnd{exit_codes::kBadUse, "sprite16: cannot write " + step.file + ": " + error};
+        throw platform::runtime::ProgramEnd{exit_codes::kBadUse, "sprite16: cannot write " + file + ": " + error};
       break;
     }
   }
@@ -297,7 +325,8 @@ std::string ScriptHelp() {
          "  shot FILE    the screen as an 8-bit indexed PNG of 320x200\n"
          "A step is taken whenever the program reads the shift flags, or waits for a\n"
          "key, while no keystroke is waiting; when no step is left then, the run ends\n"
-         "with exit code 0.\n";
+         "with exit code 0. A script longer than " +
+         std::to_string(kMaxScriptBytes >> 20) + " MiB is refused.\n";
 }
 
 }  // namespace script

@@ -26,20 +26,16 @@
 
 #include "platform/host.h"
 #include "platform/pc_keys.h"
+#include "script/script_steps.h"
 
 namespace script {
 
-struct ScriptStep {
-  enum class Kind : uint8_t { Press, Release, Keystroke, CtrlBreak, Idle, Shot };
-  Kind kind;
-  // Press, Release: the modifier keys; Keystroke: the key.
-  std::vector<platform::PcKey> keys;
-  std::string file;  // Shot
-  int count = 1;      // Idle: how many steps
-};
+// The longest script read: far more than any run needs, and still a few
+// hundred megabytes of steps at most.
+inline constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;
 
 struct Script {
-  std::vector<ScriptStep> steps;
+  StepList steps;
 };
 
 struct ScriptError {
@@ -51,8 +47,9 @@ struct ScriptError {
 bool ParseScript(std::istream& in, Script& script, ScriptError& error);
 
 // Reads the script at `path` ("-": standard input) to its end and parses it.
-// When it cannot be opened or read whole (a read error, no memory for it) or
-// a line is bad, gives false, an empty script and one line saying why,
+// When it cannot be opened or read whole (a read error, no memory for it,
+// more than kMaxScriptBytes: refused unread when the file's length says so,
+// else after kMaxScriptBytes + 1 bytes) or a line is bad, gives false, an empty script and one line saying why,
 // naming the script and the bad line's number.
 bool LoadScript(const std::string& path, Script& script, std::string& message);
 
@@ -69,7 +66,7 @@ class ScriptHost : public platform::Host {
  private:
   void TakeStep();
   Script script_;
-  size_t next_ = 0;
+  StepList::Position next_;
   int idleTaken_ = 0;  // steps of the current idle directive already taken
   int beeps_ = 0;
 };

@@ -21,11 +21,21 @@ namespace window {
 
 namespace {
 
-void (*displayLost)() = nullptr;
+void (*displayLost)(const char* cause) = nullptr;
+XErrorHandler previousErrorHandler = nullptr;
 
 int OnIoError(Display*) {
-  displayLost();
+  displayLost("the display is gone (the X server ended, or closed the connection)");
   return 0;  // not reached: Xlib would end the program with exit code 1
+}
+
+// An error about a window that is no more: the program's window was
+// destroyed by another client. Every other error goes where it went before
+// (by default Xlib's report, which ends the program).
+int OnError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable)
+    displayLost("the window was destroyed from outside");
+  return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
 }
 
 }  // namespace
@@ -37,14 +47,18 @@ int X11ConnectionOf(SDL_Window* window) {
   return ConnectionNumber(info.info.x11.display);
 }
 
-void OnDisplayLost(void (*lost)()) {
+void OnDisplayLost(void (*lost)(const char* cause)) {
   // SDL loaded Xlib; the program is not linked with it.
   void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
   if (xlib == nullptr) return;
-  using SetHandler = XIOErrorHandler (*)(XIOErrorHandler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetIOErrorHandler"))) {
+  using SetIoHandler = XIOErrorHandler (*)(XIOErrorHandler);
+  using SetHandler = XErrorHandler (*)(XErrorHandler);
+  auto setIo = reinterpret_cast<SetIoHandler>(dlsym(xlib, "XSetIOErrorHandler"));
+  auto set = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
+  if (setIo != nullptr && set != nullptr) {
     displayLost = lost;
-    set(OnIoError);
+    setIo(OnIoError);
+    previousErrorHandler = set(OnError);
   }
   dlclose(xlib);  // SDL holds it open
 }
@@ -56,7 +70,7 @@ int X11ConnectionOf(SDL_Window* window) {
   return -1;
 }
 
-void OnDisplayLost(void (*)()) {}
+void OnDisplayLost(void (*)(const char*)) {}
 
 #endif
 

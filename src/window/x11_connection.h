@@ -13,10 +13,11 @@ namespace window {
 // window is not on X11 (or the program was built without the X11 headers).
 int X11ConnectionOf(SDL_Window* window);
 
-// Calls `lost`, which must not return, when the connection to the X display
-// breaks (the server ended, the window was killed from outside): Xlib would
+// Calls `lost` with the cause, and it must not return, when the connection to
+// the X display breaks (the server ended, the window was killed from
+// outside) or the window is destroyed by another client: Xlib would
 // otherwise end the program then and there. Nothing happens off X11.
-void OnDisplayLost(void (*lost)());
+void OnDisplayLost(void (*lost)(const char* cause));
 
 // Waiting for the window's events on the X display connection itself: SDL's
 // own wait asks the display a dozen times around each sleep, which would be

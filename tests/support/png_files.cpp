@@ -60,6 +60,8 @@ std::string MakePng(const PngRecipe& recipe) {
   for (size_t i = 0; i + 2 < recipe.palette.size(); i += 3)
     colours.push_back(png_color{recipe.palette[i], recipe.palette[i + 1], recipe.palette[i + 2]});
   if (!colours.empty()) png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  if (!recipe.alphas.empty())
+    png_set_tRNS(png, info, recipe.alphas.data(), static_cast<int>(recipe.alphas.size()), nullptr);
   std::vector<png_text> texts(recipe.texts.size());
   for (size_t i = 0; i < texts.size(); ++i) {
     texts[i].compression = PNG_TEXT_COMPRESSION_NONE;

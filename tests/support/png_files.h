@@ -15,6 +15,7 @@ struct PngRecipe {
   int bitDepth = 8;
   bool interlaced = false;
   std::vector<uint8_t> palette;      // indexed: red, green, blue of each entry
+  std::vector<uint8_t> alphas;       // indexed: a tRNS chunk of these alphas, when any
   std::vector<uint8_t> pixels;       // packed rows as libpng takes them (bytes of 16-bit samples big-endian)
   std::vector<std::pair<std::string, std::string>> texts;  // tEXt chunks
 };

@@ -10,9 +10,10 @@
 // Chromium is found (CHROMIUM names one; otherwise `chromium` on PATH).
 import { spawnSync } from 'node:child_process';
 import { createServer } from 'node:http';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, readdirSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, truncateSync, readFileSync, rmSync, writeFileSync, readdirSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, extname, delimiter, resolve } from 'node:path';
+import { join, extname, delimiter, resolve, dirname } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 import { readIndexedPng } from './png.mjs';
 
@@ -25,16 +26,21 @@ const WIDTH = 320, HEIGHT = 200;
 const LOOK_TIMEOUT = 5000;
 const scratch = mkdtempSync(join(tmpdir(), 'sprite16-page-'));
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+function findProgram(name) {
   for (const dir of (process.env.PATH || '').split(delimiter)) {
-    for (const name of ['chromium', 'chromium-browser']) {
-      const path = join(dir, name);
-      if (existsSync(path)) return path;
-    }
+    const path = join(dir, name);
+    if (existsSync(path)) return path;
   }
   return null;
 }
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  return findProgram('chromium') || findProgram('chromium-browser');
+}
+
+// A case that cannot run here says why, and is counted as skipped.
+class Skip extends Error {}
 
 // --- Keys: the page's key by its code, the script's by its name. ---
 const KEYS = {
@@ -162,7 +168,8 @@ function compare(png, cursor, rgba) {
 
 // --- The page's side. ---
 function serve(dir) {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+    '.webmanifest': 'application/manifest+json' };
   const server = createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, 'http://x').pathname).replace(/^\/+/, '') || 'index.html';
     const path = join(dir, name);
@@ -243,8 +250,8 @@ async function saveOnPage(page, name) {
 }
 
 const fileNames = page => page.evaluate(() => [...document.querySelectorAll('#files button[data-file]')].map(b => b.dataset.file).join());
-const fileOnPage = (page, name) => page.evaluate(name => {
-  try { return btoa(String.fromCharCode(...FS.readFile('/sprites/' + name))); } catch (e) { return null; }
+const fileOnPage = (page, name) => page.evaluate(async name => {
+  try { return btoa(String.fromCharCode(...await window.sprite16.bytesOf(name))); } catch (e) { return null; }
 }, name).then(b => b === null ? null : Buffer.from(b, 'base64'));
 const problemOnPage = page => page.evaluate(() => document.getElementById('problem').textContent);
 
@@ -425,7 +432,7 @@ test('banks added through the page load with Alt+L; a saved bank downloads and s
   await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
   const kept = await page.evaluate(() => [...document.querySelectorAll('#files button[data-file]')].map(b => b.dataset.file));
   if (kept.join() !== 'blocks.dat,stripes.dat,walk.dat') throw new Error('after a reload the folder holds ' + kept.join());
-  const bytes = Buffer.from(await page.evaluate(() => btoa(String.fromCharCode(...FS.readFile('/sprites/walk.dat')))), 'base64');
+  const bytes = await fileOnPage(page, 'walk.dat');
   if (!bytes.equals(want)) throw new Error('after a reload walk.dat differs');
 });
 
@@ -494,7 +501,8 @@ test('a stopped program keeps the unsaved bank in a rescue file of the folder', 
   await Promise.all([page.waitForNavigation(), page.click('#restart')]);
   await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
   const kept = await page.evaluate(() => Object.fromEntries(
-    FS.readdir('/sprites').filter(n => n.endsWith('.dat')).map(n => [n, btoa(String.fromCharCode(...FS.readFile('/sprites/' + n)))])));
+    FS.readdir('/sprites').filter(n => n.endsWith('.dat')).map(n => [n, null])));
+  for (const name of Object.keys(kept)) kept[name] = (await fileOnPage(page, name)).toString('base64');
   if (Object.keys(kept).sort().join() !== 'blocks.dat,rescue01.dat') throw new Error('the folder holds ' + Object.keys(kept));
   if (!Buffer.from(kept['rescue01.dat'], 'base64').equals(want.written['rescue01.dat']))
     throw new Error('rescue01.dat differs from the script runner\'s');
@@ -712,6 +720,132 @@ test('the panel holds the key table, folded at the visits after the editor was u
   if (!(await shown()).open) throw new Error('a click does not open it');
 });
 
+test('the page\'s icon is the program\'s, and nothing the page asks for is missing', async ({ context, url }) => {
+  const missing = [];
+  const page = await openPage(context, url, async p => {
+    p.on('response', response => { if (response.status() >= 400) missing.push(response.status() + ' ' + response.url()); });
+  });
+  await play(page, new Session().look('the about box'), {});
+  if (missing.length) throw new Error('missing: ' + missing.join(', '));
+  // The icon drawn at 16 x 16 is sprite 0 of the icon's bank as the program exports it.
+  const dir = mkdtempSync(join(scratch, 'icon-'));
+  const run = spawnSync(sprite16, ['export', join(dirname(sprite16), 'icon.dat'), '--sprite', '0', '-o', join(dir, 'icon.png')],
+    { encoding: 'latin1' });
+  if (run.status !== 0) throw new Error('the export of the icon failed: ' + run.stderr);
+  const want = readIndexedPng(join(dir, 'icon.png'));
+  const drawn = Buffer.from(await page.evaluate(async () => {
+    const image = new Image();
+    image.src = document.querySelector('link[rel="icon"]').href;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = 16;
+    const c = canvas.getContext('2d');
+    c.drawImage(image, 0, 0, 16, 16);
+    return btoa(String.fromCharCode(...c.getImageData(0, 0, 16, 16).data));
+  }), 'base64');
+  for (let i = 0; i < 256; i++) {
+    const index = want.index[i];
+    const rgba = [...drawn.subarray(4 * i, 4 * i + 4)];
+    const expected = index === 0 ? [0, 0, 0, 0] : [...want.rgb(index), 255];
+    if (index === 0 ? rgba[3] !== 0 : rgba.join() !== expected.join())
+      throw new Error(`the icon's pixel (${i % 16}, ${i >> 4}) is ${rgba}, not ${expected}`);
+  }
+});
+
+test('the served page opens with the network cut once it has been visited', async ({ context }) => {
+  const own = await serve(pageDir);
+  const ownUrl = `http://127.0.0.1:${own.address().port}/index.html`;
+  let page = await openPage(context, ownUrl);
+  const manifest = await page.evaluate(async () => (await fetch(document.querySelector('link[rel="manifest"]').href)).json());
+  if (manifest.name !== 'sprite16' || manifest.display !== 'standalone' || !manifest.icons.length)
+    throw new Error('the manifest is ' + JSON.stringify(manifest));
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10000 });
+  own.closeAllConnections();
+  await new Promise(r => own.close(r));
+  await reloadPage(page);
+  await play(page, new Session().look('the about box').tap('space').look('the empty editor'), {});
+});
+
+test('sprite16.html opens from disk, and its folder is still there after a reload', async ({ context }) => {
+  const fileUrl = pathToFileURL(join(pageDir, 'sprite16.html')).href;
+  const page = await openPage(context, fileUrl);
+  const asked = [];
+  page.on('request', request => { if (!/^(file|data|blob):/.test(request.url())) asked.push(request.url()); });
+  if (await page.evaluate(() => window.sprite16.keptInPage)) throw new Error('from disk the page keeps no files');
+  await addThroughPicker(page, { 'blocks.dat': blocks });
+  const files = { 'blocks.dat': blocks };
+  const s = new Session()
+    .tap('space').with('alt', 'l', 'the file chooser').tap('enter', 'y').look('sprite 0 of blocks.dat')
+    .tap('ins').look('a pixel plotted')
+    .with('alt', 's', 'the name entry').tap('w', 'a', 'l', 'k', 'enter', 'y').look('saved as walk.dat');
+  await play(page, s, files);
+  const want = scriptShot(s, s.actions.length, files).written['walk.dat'];
+  await reloadPage(page);
+  if ((await fileNames(page)) !== 'blocks.dat,walk.dat') throw new Error('after a reload the folder holds ' + (await fileNames(page)));
+  if (!(await fileOnPage(page, 'walk.dat')).equals(want)) throw new Error('after a reload walk.dat differs');
+  if (asked.length) throw new Error('the one-file page asked the network for ' + asked.join(', '));
+});
+
+test('sprite16.html from disk shows the about box in Firefox', async () => {
+  const firefox = ['firefox-esr', 'firefox'].map(name => findProgram(name)).find(Boolean);
+  if (!firefox) throw new Skip('no firefox-esr (scripts/install-deps.sh test installs it)');
+  const browser = await puppeteer.launch({ browser: 'firefox', executablePath: firefox, headless: true,
+    userDataDir: mkdtempSync(join(scratch, 'firefox-')) });
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({ width: 1000, height: 640 });
+    await page.goto(pathToFileURL(join(pageDir, 'sprite16.html')).href);
+    await page.waitForFunction(() => window.sprite16 && window.sprite16.started, { timeout: 20000 });
+    await play(page, new Session().look('the about box'), {});
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a file over 64 MiB is refused with a sentence, and the rest of the files added come in', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  const dir = mkdtempSync(join(scratch, 'big-'));
+  const big = join(dir, 'huge.dat');
+  writeFileSync(big, '');
+  truncateSync(big, 100 * 1024 * 1024);
+  const small = join(dir, 'blocks.dat');
+  writeFileSync(small, blocks);
+  const stores = await page.evaluate(() => window.sprite16.stores);
+  await (await page.$('#picker')).uploadFile(big, small);
+  await page.waitForFunction(n => window.sprite16.stores > n, { timeout: 10000 }, stores);
+  if (!/^Not added: huge\.dat \(larger than 64 MiB/.test(await problemOnPage(page)))
+    throw new Error('the page says: ' + (await problemOnPage(page)));
+  if ((await fileNames(page)) !== 'blocks.dat') throw new Error('the folder lists ' + (await fileNames(page)));
+  await reloadPage(page);
+  if ((await fileNames(page)) !== 'blocks.dat') throw new Error('after a reload the folder holds ' + (await fileNames(page)));
+});
+
+test('a start reads the names of the folder, and a file\'s bytes only when the program opens it', async ({ context, url }) => {
+  // Every read of a stored file's bytes is counted, before the page's own script runs.
+  const page = await openPage(context, url, p => p.evaluateOnNewDocument(() => {
+    window.bytesRead = 0;
+    const arrayBuffer = Blob.prototype.arrayBuffer;
+    Blob.prototype.arrayBuffer = function () {
+      window.bytesRead += this.size;
+      return arrayBuffer.call(this);
+    };
+  }));
+  await addThroughPicker(page, { 'blocks.dat': blocks });
+  await addByDropping(page, 'stripes.dat', stripes);
+  const read = () => page.evaluate(() => window.bytesRead);
+  if ((await read()) !== 0) throw new Error(`adding read ${await read()} bytes`);
+  await reloadPage(page);
+  const sizes = await page.evaluate(() => [...document.querySelectorAll('#files .size')].map(e => e.textContent).join());
+  if ((await fileNames(page)) !== 'blocks.dat,stripes.dat' || sizes !== `${blocks.length},${stripes.length}`)
+    throw new Error(`after a reload the folder lists ${await fileNames(page)} of ${sizes} bytes`);
+  if ((await read()) !== 0) throw new Error(`the start read ${await read()} bytes`);
+  const files = { 'blocks.dat': blocks, 'stripes.dat': stripes };
+  await play(page, new Session()
+    .tap('space').with('alt', 'l', 'the file chooser').tap('down').look('stripes.dat highlighted')
+    .tap('enter', 'y').look('sprite 0 of stripes.dat'), files);
+  if ((await read()) !== stripes.length) throw new Error(`loading stripes.dat read ${await read()} bytes`);
+});
+
 // The speaker: every oscillator the page starts is recorded, before the
 // page's own script runs.
 test('each error box starts one oscillator of the BIOS bell, and a key typed while it sounds is kept', async ({ context, url }) => {
@@ -795,8 +929,12 @@ for (const c of cases) {
     await c.run({ browser, context, url });
     console.log(`ok    ${c.name} (${Date.now() - started} ms)`);
   } catch (error) {
-    failed++;
-    console.log(`FAIL  ${c.name}: ${error.stack || error}`);
+    if (error instanceof Skip) {
+      console.log(`SKIP  ${c.name}: ${error.message}`);
+    } else {
+      failed++;
+      console.log(`FAIL  ${c.name}: ${error.stack || error}`);
+    }
   }
   await context.close();
 }

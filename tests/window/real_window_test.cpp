@@ -288,24 +288,22 @@ TEST_F(RealWindowTest, SigtermWhileWaitingForAKeyEndsTheProgram) {
 // SIGHUP ends it, saying why.
 TEST_F(RealWindowTest, ALostDisplayKeepsTheUnsavedBankAndEndsWith129) {
   Shot plotted = HeadlessShot("idle 3\nkey space\nidle 3\nkey ins\nidle 3\nshot plotted.png\n", "plotted.png");
-  for (bool killWindow : {false, true}) {
-    SCOPED_TRACE(killWindow ? "xdotool windowkill" : "the X server stopped");
+  const std::string kGone = "the display is gone (the X server ended, or closed the connection)";
+  const std::pair<const char*, std::string> ways[] = {{"xdotool windowkill", kGone},
+                                                      {"xdotool windowclose", "the window was destroyed from outside"},
+                                                      {"the X server stopped", kGone}};
+  for (const auto& [way, cause] : ways) {
+    SCOPED_TRACE(way);
     std::filesystem::remove(PathOf("rescue01.dat"));
-    if (server.connection() == nullptr) {
-      std::string why;
-      ASSERT_TRUE(server.Start(why)) << why;
-    }
     StartEditor();
     Keys({"space", "Insert"});
     ExpectWindowShows(plotted, kCursorBox);
-    if (killWindow)
-      Xdotool({"windowkill", std::to_string(window)});
-    else
+    if (std::string(way) == "the X server stopped")
       server.Stop();
+    else
+      Xdotool({std::string(way).substr(8), std::to_string(window)});
     ExpectExit(129);
-    EXPECT_EQ(scratch->ReadFile("stderr.txt"),
-              "sprite16: the display is gone (the X server ended or closed the window)\n"
-              "sprite16: the unsaved bank is in rescue01.dat\n");
+    EXPECT_EQ(scratch->ReadFile("stderr.txt"), "sprite16: " + cause + "\nsprite16: the unsaved bank is in rescue01.dat\n");
     std::string rescued = scratch->ReadFile("rescue01.dat");
     ASSERT_EQ(rescued.size(), 256u);
     EXPECT_NE(rescued[0], '\0') << "the plotted pixel";
@@ -547,18 +545,33 @@ TEST_F(SpeakerTest, WithoutAnAudioDeviceTheProgramGoesOnAndSaysNothing) {
 }
 
 // Whether SDL fails at once (the X driver asked for and no X server) or falls
-// back to its off-screen driver, no window can be seen.
-TEST(NoWindowTest, WithoutADisplayTheProgramSaysSoAndGivesItsOwnCode) {
-  for (const char* driver : {"SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER"}) {
-    SCOPED_TRACE(driver);
+// back to its off-screen driver, no window can be seen. The program says so
+// in one line of its own (nothing of SDL's back ends, with XDG_RUNTIME_DIR
+// unset too), naming the display it tried.
+TEST(NoWindowTest, WithoutADisplayTheProgramSaysSoInOneLineAndGivesItsOwnCode) {
+  struct Case {
+    const char* display;
+    const char* driver;
+    const char* tried;
+  };
+  // No X server listens on display 4093: the tests' own take the first free numbers.
+  const Case cases[] = {{"DISPLAY", "SDL_VIDEODRIVER=x11", "(DISPLAY is not set; "},
+                        {"DISPLAY", "SDL_VIDEODRIVER", "(DISPLAY is not set; "},
+                        {"DISPLAY=:4093", "SDL_VIDEODRIVER", "(the display :4093 cannot be reached; "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.display) + " " + c.driver);
     ScratchDirectory scratch;
     ChildProcess program;
-    ASSERT_TRUE(program.Start({SPRITE16_BINARY}, scratch.path(), {"DISPLAY", "WAYLAND_DISPLAY", driver}, {},
+    ASSERT_TRUE(program.Start({SPRITE16_BINARY}, scratch.path(),
+                              {c.display, "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", c.driver}, {},
                               scratch.path() + "/stderr.txt"));
     EXPECT_EQ(program.Wait(kExitTimeout), exit_codes::kNoWindow);
     std::string said = scratch.ReadFile("stderr.txt");
-    EXPECT_NE(said.find("sprite16: cannot open a window: there is no display ("), std::string::npos) << said;
-    EXPECT_NE(said.find("); --headless --script FILE runs without one\n"), std::string::npos) << said;
+    said = said.substr(0, said.find("-----------------------------------------------------\nSuppressions used:"));
+    EXPECT_EQ(said.rfind("sprite16: cannot open a window: there is no display (", 0), 0u) << said;
+    EXPECT_NE(said.find(c.tried), std::string::npos) << said;
+    EXPECT_TRUE(said.ends_with("); --headless --script FILE runs without one\n")) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
 }
 
