@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -423,4 +425,43 @@ TEST(SaveSpriteFile, AFileTheFrontEndCouldNotKeepIsAFailedSave) {
   EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT WRITE FILE."));
   EXPECT_NE(workspace::BankStatus.fileName, "bank.dat");
   EXPECT_TRUE(workspace::BankDiffersFromStored());
+}
+
+// A front end that brings a file's bytes in only when the program opens it
+// (the page keeps its files in the browser) is asked before every open: the
+// file it fills in then is the one loaded, and one it cannot bring in is a
+// failed load.
+TEST(LoadSpriteFile, TheFrontEndBringsTheFileInWhenItIsOpened) {
+  class Host final : public AfterStartHost {
+   public:
+    using AfterStartHost::AfterStartHost;
+    bool BeforeFileOpened(const std::string& name) override {
+      opened.push_back(name);
+      if (name != "later.dat") return true;
+      if (!bringIn) return false;
+      std::ofstream(name, std::ios::binary | std::ios::trunc) << BankPattern(768, 6);
+      return true;
+    }
+    bool bringIn = true;
+    std::vector<std::string> opened;
+  };
+  for (bool bringIn : {true, false}) {
+    ScratchDirectory dir;
+    dir.WriteFile("later.dat", "");  // only the name, as the page lists it before it reads
+    script::Script script;
+    script::ScriptError error;
+    std::istringstream text(kLoadFirst);
+    ASSERT_TRUE(script::ParseScript(text, script, error)) << error.message;
+    Host host(std::move(script), [] {});
+    host.bringIn = bringIn;
+    app::ResetMachine();
+    app::RunProgram(host, {});
+    EXPECT_NE(std::find(host.opened.begin(), host.opened.end(), "later.dat"), host.opened.end());
+    if (bringIn) {
+      EXPECT_EQ(SpriteBank.lastSlot, 2);
+      EXPECT_EQ(BankBytes(0, 768), BankPattern(768, 6));
+    } else {
+      EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT READ FILE."));
+    }
+  }
 }

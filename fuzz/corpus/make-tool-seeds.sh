@@ -20,6 +20,10 @@ python3 -c 'import sys; sys.stdout.buffer.write(bytes((s * 11 + i) % 256 for s i
 head -c 512 b20.dat >grey.raw
 convert -size 32x16 -depth 8 gray:grey.raw "$png/grey.png"
 convert "$png/sheet-20.png" -type TrueColorAlpha -crop 32x16+0+0 "PNG32:$png/rgba.png"
+# Re-saved as another program saves it: the palette rebuilt and the text
+# chunk dropped; and 16-bit, interlaced.
+convert "$png/sheet-20.png" "$png/rebuilt.png"
+convert "$png/sheet-20.png" -crop 48x16+0+0 -interlace PNG "PNG48:$png/deep-interlaced.png"
 # Banks: columns, scale, then the sprites.
 { printf '\x10\x00'; head -c 700 b20.dat; } >"$png/bank-700-bytes"
 { printf '\x05\x01'; head -c 2560 b20.dat; } >"$png/bank-10-scaled"

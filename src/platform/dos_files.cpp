@@ -20,6 +20,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/extended_attributes.h"
+#include "platform/host.h"
 
 namespace platform::dos {
 
@@ -39,6 +40,7 @@ void Untrack(Handle fd) { std::erase(openHandles, fd); }
 // blocking transfers.
 Handle OpenExisting(const std::string& name, int access) {
   if (name.empty() || NameRefused(name) || FaultInjected(FileOp::Open)) return kNoHandle;
+  if (Host* host = CurrentHost(); host != nullptr && !host->BeforeFileOpened(name)) return kNoHandle;
   int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return kNoHandle;
   struct stat st {};

@@ -28,6 +28,14 @@ class Host {
     (void)name;
     return true;
   }
+  // The file `name` is about to be opened: a front end that keeps the
+  // files somewhere else than the disk, and brings in a file's bytes only
+  // when the program opens it, brings them in now. False when it could not:
+  // the open fails.
+  virtual bool BeforeFileOpened(const std::string& name) {
+    (void)name;
+    return true;
+  }
   // The PC speaker starts sounding `hertz` for `milliseconds`; the call
   // comes back at once (the program's wait is Hold's). A host that cannot
   // or must not sound plays nothing and says nothing.

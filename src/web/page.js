@@ -73,6 +73,18 @@
 
   const pathOf = name => FOLDER + '/' + name;
 
+  // The files whose bytes are still only in the browser's storage, each a
+  // Blob (which holds no bytes in the page): the name is in the page's
+  // memory as an empty file, and the bytes come in when the program opens
+  // it (bringIn), so that a start reads no file's bytes.
+  const unread = new Map();
+  const blobOf = contents => contents instanceof Blob ? contents : new Blob([contents]);
+  const sizeOf = name => unread.has(name) ? unread.get(name).size : FS.stat(pathOf(name)).size;
+  async function bytesOf(name) {
+    return unread.has(name) ? new Uint8Array(await unread.get(name).arrayBuffer()) : FS.readFile(pathOf(name));
+  }
+  status.bytesOf = bytesOf;
+
   function folderFiles() {
     return FS.readdir(FOLDER)
       .filter(name => name !== '.' && name !== '..' && FS.isFile(FS.stat(pathOf(name)).mode))
@@ -101,7 +113,7 @@
       label.title = name;
       const size = document.createElement('span');
       size.className = 'size';
-      size.textContent = FS.stat(pathOf(name)).size;
+      size.textContent = sizeOf(name);
       size.title = size.textContent + ' bytes';
       const button = document.createElement('button');
       button.textContent = 'Download';
@@ -123,8 +135,8 @@
   }
 
   function download(name) {
-    const bytes = FS.readFile(pathOf(name));
-    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+    const blob = unread.get(name) || new Blob([FS.readFile(pathOf(name))]);
+    const url = URL.createObjectURL(new Blob([blob], { type: 'application/octet-stream' }));
     const link = document.createElement('a');
     link.href = url;
     link.download = name;
@@ -183,12 +195,37 @@
   const storeRecord = (name, record) => transact('readwrite', store => store.put(record, pathOf(name)));
   const storedRecord = name => transact('readonly', store => store.get(pathOf(name)));
 
+  // A stored file, into the folder in the page's memory: its name now, its
+  // bytes when the program opens it.
   function putInMemory(name, record) {
-    FS.writeFile(pathOf(name), record.contents);
+    FS.writeFile(pathOf(name), new Uint8Array(0));
+    unread.set(name, blobOf(record.contents));
     if (record.timestamp) FS.utime(pathOf(name), record.timestamp.getTime(), record.timestamp.getTime());
   }
 
+  // The program is about to open `name`: its bytes come in first. False
+  // when they cannot, and the open fails.
+  async function bringIn(name) {
+    const blob = unread.get(name);
+    if (!blob) return true;
+    let bytes;
+    try {
+      bytes = new Uint8Array(await blob.arrayBuffer());
+    } catch (error) {
+      say(name + ' could not be read from the browser\'s storage.');
+      return false;
+    }
+    // Another tab may have stored the file again meanwhile.
+    if (unread.get(name) !== blob) return bringIn(name);
+    const time = FS.stat(pathOf(name)).mtime.getTime();
+    FS.writeFile(pathOf(name), bytes);
+    FS.utime(pathOf(name), time, time);
+    unread.delete(name);
+    return true;
+  }
+
   function forget(name) {
+    unread.delete(name);
     try { FS.unlink(pathOf(name)); } catch (e) { /* gone already */ }
   }
 
@@ -208,6 +245,7 @@
 
   // The program has written `name` whole: it goes on once this resolves.
   async function storeFile(name) {
+    unread.delete(name);
     let kept = KEPT_IN_PAGE;
     if (db) {
       const stat = FS.stat(pathOf(name));
@@ -296,14 +334,9 @@
         refused.push(file.name + ' (larger than 64 MiB: a bank is never more than 65,024 bytes)');
         continue;
       }
-      let contents;
-      try {
-        contents = new Uint8Array(await file.arrayBuffer());
-      } catch (error) {
-        refused.push(file.name + ' (it could not be read)');
-        continue;
-      }
-      const record = { timestamp: new Date(), mode: FILE_MODE, contents };
+      // The file itself is stored: the browser copies its bytes, and the
+      // page reads them only when the program opens it.
+      const record = { timestamp: new Date(), mode: FILE_MODE, contents: file };
       if (db) {
         try {
           await storeRecord(name, record);
@@ -495,6 +528,7 @@
         context.putImageData(image, 0, 0, x, y, w, h);
       },
       storeFile,
+      bringIn,
       ended,
       beep,
     },

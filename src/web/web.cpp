@@ -28,6 +28,8 @@ EM_JS(void, page_set_frame_size, (int width, int height), { Module.page.setFrame
 EM_JS(void, page_draw, (const uint8_t* rgba, int x, int y, int w, int h), { Module.page.draw(rgba, x, y, w, h); });
 // How the page kept a file the program wrote (the values of kStored...).
 EM_ASYNC_JS(int, page_store_file, (const char* name), { return await Module.page.storeFile(UTF8ToString(name)); });
+// Whether the page could bring in the bytes of a file the program opens.
+EM_ASYNC_JS(int, page_bring_in, (const char* name), { return await Module.page.bringIn(UTF8ToString(name)) ? 1 : 0; });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
 EM_JS(void, page_beep, (int hertz, int ms), { Module.page.beep(hertz, ms); });
 EM_JS(void, page_set_title, (const char* title), { document.title = UTF8ToString(title); });
@@ -84,6 +86,10 @@ class PageHost final : public platform::Host {
     else keptNowhere_.erase(name);
     return kept == kStored || kept == kKeptInPage;
   }
+
+  // The page reads a file's bytes from the browser's storage only when the
+  // program opens it.
+  bool BeforeFileOpened(const std::string& name) override { return page_bring_in(name.c_str()) != 0; }
 
   // Whether the bank is work that leaving the page would lose. The files
   // are told by their names in the folder; the bank's is the program's.

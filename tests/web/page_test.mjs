@@ -250,8 +250,8 @@ async function saveOnPage(page, name) {
 }
 
 const fileNames = page => page.evaluate(() => [...document.querySelectorAll('#files button[data-file]')].map(b => b.dataset.file).join());
-const fileOnPage = (page, name) => page.evaluate(name => {
-  try { return btoa(String.fromCharCode(...FS.readFile('/sprites/' + name))); } catch (e) { return null; }
+const fileOnPage = (page, name) => page.evaluate(async name => {
+  try { return btoa(String.fromCharCode(...await window.sprite16.bytesOf(name))); } catch (e) { return null; }
 }, name).then(b => b === null ? null : Buffer.from(b, 'base64'));
 const problemOnPage = page => page.evaluate(() => document.getElementById('problem').textContent);
 
@@ -432,7 +432,7 @@ test('banks added through the page load with Alt+L; a saved bank downloads and s
   await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
   const kept = await page.evaluate(() => [...document.querySelectorAll('#files button[data-file]')].map(b => b.dataset.file));
   if (kept.join() !== 'blocks.dat,stripes.dat,walk.dat') throw new Error('after a reload the folder holds ' + kept.join());
-  const bytes = Buffer.from(await page.evaluate(() => btoa(String.fromCharCode(...FS.readFile('/sprites/walk.dat')))), 'base64');
+  const bytes = await fileOnPage(page, 'walk.dat');
   if (!bytes.equals(want)) throw new Error('after a reload walk.dat differs');
 });
 
@@ -501,7 +501,8 @@ test('a stopped program keeps the unsaved bank in a rescue file of the folder', 
   await Promise.all([page.waitForNavigation(), page.click('#restart')]);
   await page.waitForFunction(() => window.sprite16 && window.sprite16.started);
   const kept = await page.evaluate(() => Object.fromEntries(
-    FS.readdir('/sprites').filter(n => n.endsWith('.dat')).map(n => [n, btoa(String.fromCharCode(...FS.readFile('/sprites/' + n)))])));
+    FS.readdir('/sprites').filter(n => n.endsWith('.dat')).map(n => [n, null])));
+  for (const name of Object.keys(kept)) kept[name] = (await fileOnPage(page, name)).toString('base64');
   if (Object.keys(kept).sort().join() !== 'blocks.dat,rescue01.dat') throw new Error('the folder holds ' + Object.keys(kept));
   if (!Buffer.from(kept['rescue01.dat'], 'base64').equals(want.written['rescue01.dat']))
     throw new Error('rescue01.dat differs from the script runner\'s');
@@ -817,6 +818,32 @@ test('a file over 64 MiB is refused with a sentence, and the rest of the files a
   if ((await fileNames(page)) !== 'blocks.dat') throw new Error('the folder lists ' + (await fileNames(page)));
   await reloadPage(page);
   if ((await fileNames(page)) !== 'blocks.dat') throw new Error('after a reload the folder holds ' + (await fileNames(page)));
+});
+
+test('a start reads the names of the folder, and a file\'s bytes only when the program opens it', async ({ context, url }) => {
+  // Every read of a stored file's bytes is counted, before the page's own script runs.
+  const page = await openPage(context, url, p => p.evaluateOnNewDocument(() => {
+    window.bytesRead = 0;
+    const arrayBuffer = Blob.prototype.arrayBuffer;
+    Blob.prototype.arrayBuffer = function () {
+      window.bytesRead += this.size;
+      return arrayBuffer.call(this);
+    };
+  }));
+  await addThroughPicker(page, { 'blocks.dat': blocks });
+  await addByDropping(page, 'stripes.dat', stripes);
+  const read = () => page.evaluate(() => window.bytesRead);
+  if ((await read()) !== 0) throw new Error(`adding read ${await read()} bytes`);
+  await reloadPage(page);
+  const sizes = await page.evaluate(() => [...document.querySelectorAll('#files .size')].map(e => e.textContent).join());
+  if ((await fileNames(page)) !== 'blocks.dat,stripes.dat' || sizes !== `${blocks.length},${stripes.length}`)
+    throw new Error(`after a reload the folder lists ${await fileNames(page)} of ${sizes} bytes`);
+  if ((await read()) !== 0) throw new Error(`the start read ${await read()} bytes`);
+  const files = { 'blocks.dat': blocks, 'stripes.dat': stripes };
+  await play(page, new Session()
+    .tap('space').with('alt', 'l', 'the file chooser').tap('down').look('stripes.dat highlighted')
+    .tap('enter', 'y').look('sprite 0 of stripes.dat'), files);
+  if ((await read()) !== stripes.length) throw new Error(`loading stripes.dat read ${await read()} bytes`);
 });
 
 // The speaker: every oscillator the page starts is recorded, before the
