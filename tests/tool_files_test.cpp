@@ -181,9 +181,13 @@ TEST_F(ToolFiles, EveryFileEachCommandOpensMayBeAFifoOrADeviceAndNothingWaits) {
       EXPECT_TRUE(fs::is_fifo(dir_.path() + "/" + c.fifo)) << "the FIFO was replaced";
       fs::remove(dir_.path() + "/" + c.fifo);
     }
-    for (const char* made : {"x.png", "x.dat", "x.gpl"})
-      if (c.code != 0) EXPECT_FALSE(Exists(made)) << made;
-      else fs::remove(dir_.path() + "/" + made);
+    for (const char* made : {"x.png", "x.dat", "x.gpl"}) {
+      if (c.code != 0) {
+        EXPECT_FALSE(Exists(made)) << made;
+      } else {
+        fs::remove(dir_.path() + "/" + made);
+      }
+    }
   }
 }
 

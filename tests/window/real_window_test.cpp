@@ -563,7 +563,9 @@ TEST(NoWindowTest, WithoutADisplayTheProgramSaysSoInOneLineAndGivesItsOwnCode) {
     ScratchDirectory scratch;
     ChildProcess program;
     ASSERT_TRUE(program.Start({SPRITE16_BINARY}, scratch.path(),
-                              {c.display, "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", c.driver}, {},
+                              {c.display, "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", c.driver,
+                               std::string("LSAN_OPTIONS=suppressions=") + SPRITE16_LSAN_SUPPRESSIONS},
+                              {},
                               scratch.path() + "/stderr.txt"));
     EXPECT_EQ(program.Wait(kExitTimeout), exit_codes::kNoWindow);
     std::string said = scratch.ReadFile("stderr.txt");
