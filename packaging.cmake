@@ -9,6 +9,17 @@ include(GNUInstallDirs)
 set(SPRITE16_DOC_DIR ${CMAKE_INSTALL_FULL_DATADIR}/doc/sprite16)
 target_compile_definitions(sprite16 PRIVATE SPRITE16_GUIDE="${SPRITE16_DOC_DIR}/guide.md")
 
+# The installed program is linked as a distribution links one: the system's
+# shared libraries only, its relocations all made at start and then read
+# only (bind-now), and no .comment section of compiler versions.
+sprite16_program(sprite16_installed)
+set_target_properties(sprite16_installed PROPERTIES OUTPUT_NAME sprite16
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/installed)
+target_compile_definitions(sprite16_installed PRIVATE SPRITE16_GUIDE="${SPRITE16_DOC_DIR}/guide.md")
+target_link_options(sprite16_installed PRIVATE -Wl,-z,relro -Wl,-z,now)
+add_custom_command(TARGET sprite16_installed POST_BUILD
+                   COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:sprite16_installed>)
+
 # The icon is sprite 0 of data/icon.bank.txt, exported by the program itself
 # at each size the desktop looks for.
 set(ICON_SIZES 16 32 48 256)
@@ -27,26 +38,38 @@ foreach(size ${ICON_SIZES})
 endforeach()
 add_custom_target(icons ALL DEPENDS ${ICON_FILES})
 
+# The man page and the guide as installed: the paths they name are the
+# configured prefix's, and the guide leaves out what only the source has.
+set(INSTALLED_DOCS ${CMAKE_BINARY_DIR}/installed-docs)
+foreach(doc sprite16.1 guide.md)
+  add_custom_command(
+    OUTPUT ${INSTALLED_DOCS}/${doc}
+    COMMAND ${CMAKE_COMMAND} -DIN=${CMAKE_SOURCE_DIR}/docs/${doc} -DOUT=${INSTALLED_DOCS}/${doc}
+            -DDOC_DIR=${SPRITE16_DOC_DIR} -P ${CMAKE_SOURCE_DIR}/docs/installed-copy.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/docs/${doc} ${CMAKE_SOURCE_DIR}/docs/installed-copy.cmake
+    COMMENT "Making the installed ${doc}")
+endforeach()
+
 # Debian keeps manual pages and changelogs compressed, without time stamps.
 set(MAN_PAGE_GZ ${CMAKE_BINARY_DIR}/sprite16.1.gz)
 set(CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.gz)
 add_custom_command(
   OUTPUT ${MAN_PAGE_GZ}
-  COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/docs/sprite16.1 > ${MAN_PAGE_GZ}
-  DEPENDS ${CMAKE_SOURCE_DIR}/docs/sprite16.1
+  COMMAND gzip -9n -c ${INSTALLED_DOCS}/sprite16.1 > ${MAN_PAGE_GZ}
+  DEPENDS ${INSTALLED_DOCS}/sprite16.1
   COMMENT "Compressing the man page")
 add_custom_command(
   OUTPUT ${CHANGELOG_GZ}
   COMMAND gzip -9n -c ${CMAKE_SOURCE_DIR}/CHANGELOG > ${CHANGELOG_GZ}
   DEPENDS ${CMAKE_SOURCE_DIR}/CHANGELOG
   COMMENT "Compressing the changelog")
-add_custom_target(compressed_docs ALL DEPENDS ${MAN_PAGE_GZ} ${CHANGELOG_GZ})
+add_custom_target(compressed_docs ALL DEPENDS ${MAN_PAGE_GZ} ${CHANGELOG_GZ} ${INSTALLED_DOCS}/guide.md)
 
 set(DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/sprite16)
-install(TARGETS sprite16 RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS sprite16_installed RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${MAN_PAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/sprite16.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES docs/guide.md docs/characters.png ${CHANGELOG_GZ} ${BANK_FILES} DESTINATION ${DOC_DIR})
+install(FILES ${INSTALLED_DOCS}/guide.md docs/characters.png ${CHANGELOG_GZ} ${BANK_FILES} DESTINATION ${DOC_DIR})
 install(FILES LICENSE DESTINATION ${DOC_DIR} RENAME copyright)
 install(DIRECTORY docs/shots/ DESTINATION ${DOC_DIR}/shots FILES_MATCHING PATTERN "*.png")
 # The web page, when one was built (scripts/web.sh --build-only prints its
@@ -72,6 +95,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# The package installs where the build was configured to, which is what its
+# man page, guide and --help name.
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

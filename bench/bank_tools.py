@@ -7,7 +7,7 @@ In a scratch directory, with a full bank of 254 sprites (65,024 bytes of
 every colour index), it runs in turn, N rounds (default 30), the order of
 the programs alternating each round:
 
-  export   sprite16 export bank.dat -o sheet.png
+  export   sprite16 export bank.dat -o sheet.png --force
            convert -size 16x4064 -depth 8 gray:bank.dat im.png
   import   sprite16 import sheet.png -o back.dat --force
            convert im.png -depth 8 gray:im-back.dat

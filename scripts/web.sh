@@ -3,27 +3,31 @@
 # index.html, page.js and the font file) into one folder and serves it on
 # 127.0.0.1 with Python's http.server; open the address it prints.
 #
-#   scripts/web.sh [--port N] [--build-dir DIR] [--build-only]
+#   scripts/web.sh [--port N] [--build-dir DIR] [--build-only] [--no-setup]
 #
 # --port N        serve on port N (default 8016)
 # --build-dir DIR build in DIR (default build-web/); the page is DIR/page
 # --build-only    build, print the page's folder and serve nothing
+# --no-setup      leave out the set-up (scripts/install-deps.sh web), as the
+#                 page's test does, which has looked for its tools itself
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 port=8016
 build="$root/build-web"
 serve=1
+setup=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --port) port=${2:?--port needs a number}; shift 2 ;;
     --build-dir) build=${2:?--build-dir needs a folder}; shift 2 ;;
     --build-only) serve=0; shift ;;
-    -h|--help) sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --no-setup) setup=0; shift ;;
+    -h|--help) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option $1 (try --help)" >&2; exit 2 ;;
   esac
 done
 
-"$root/scripts/install-deps.sh" web
+[ "$setup" = 0 ] || "$root/scripts/install-deps.sh" web
 # Debian's Emscripten finds its JavaScript packages there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 # emcmake names the cmake line it runs on standard error: not an error.

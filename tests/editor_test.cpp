@@ -592,7 +592,8 @@ class SignalEndingTest : public EditorRunTest, public ::testing::WithParamInterf
 };
 
 TEST_P(SignalEndingTest, EndsWithItsCodeAndTheTextScreenBack) {
-  auto [sig, code] = GetParam();
+  // Plain variables, not a structured binding: the lambda below captures sig.
+  const int sig = GetParam().first, code = GetParam().second;
   Bytes text;
   // Raised before start-up, it is noticed at the about box's first read.
   auto result = RunScript("key enter\nidle 10\n", {}, [&] {

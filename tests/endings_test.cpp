@@ -265,7 +265,9 @@ TEST(Endings, ASaveOverTheFileSizeLimitFailsAndLeavesTheOldBank) {
     ScratchDirectory dir;
     std::string old = BankPattern(65024, 4);
     dir.WriteFile("bank.dat", old);
-    if (hardLinked) ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+    if (hardLinked) {
+      ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+    }
     dir.WriteFile("script.txt",
                   "key enter\nkey alt+l\nkey enter\nkey y\nkey ins\nkey alt+s\ntype bank\nkey enter\nkey y\n"
                   "shot after.png\n");

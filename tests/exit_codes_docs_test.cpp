@@ -25,7 +25,7 @@ std::string ReadSource(const std::string& name) {
 std::string Collapsed(const std::string& text) {
   std::istringstream in(text);
   std::string out, word;
-  while (in >> word) out += (out.empty() ? "" : " ") + word;
+  while (in >> word) out.append(out.empty() ? "" : " ").append(word);
   return out;
 }
 
@@ -50,7 +50,8 @@ std::vector<std::string> ReadmeTables() {
     } else if (inTable && line.rfind("| ", 0) == 0) {
       std::string cells = line.substr(2, line.size() - 4);  // without the outer "| " and " |"
       size_t bar = cells.find(" | ");
-      tables.back() += " " + cells.substr(0, bar) + " " + cells.substr(bar + 3);
+      std::string& table = tables.back();
+      table.append(" ").append(cells, 0, bar).append(" ").append(cells, bar + 3);
     } else {
       inTable = false;
     }

@@ -126,7 +126,8 @@ TEST(HostNames, ABankGivenByItsHostNameLoadsAndSavesUnderIt) {
 }
 
 // A person at a keyboard whose driver types é on the key of 2 (as a French
-// one does), through the key input every front end shares: each step when
+// one does) and š (which the code page lacks, so it types nothing) on the
+// key of 3, through the key input every front end shares: each step when
 // the program has taken the keystrokes before it.
 TEST(HostNames, ATypedAccentedLetterSavesAUtf8Name) {
   ScratchDirectory dir;
@@ -142,7 +143,7 @@ TEST(HostNames, ATypedAccentedLetterSavesAUtf8Name) {
   std::deque<std::function<void()>> steps = {
       type(PcKey::Enter, 13), [&keys] { keys.KeyDown(PcKey::LAlt, false); keys.KeyDown(PcKey::S, false); },
       [&keys] { keys.KeyUp(PcKey::S); keys.KeyUp(PcKey::LAlt); },
-      type(PcKey::C, 'c'), type(PcKey::A, 'a'), type(PcKey::F, 'f'), type(PcKey::D2, 0xE9),
+      type(PcKey::C, 'c'), type(PcKey::A, 'a'), type(PcKey::F, 'f'), type(PcKey::D2, 0xE9), type(PcKey::D3, 0x161),
       type(PcKey::Enter, 13), type(PcKey::Y, 'y')};
   auto next = [&] {
     if (platform::bios::BufferedKeystrokes() > 0) return;

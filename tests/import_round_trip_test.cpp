@@ -246,7 +246,8 @@ TEST_F(ImportRoundTrip, AGimpStylePaletteOf23ColoursWorksAsPalette) {
   for (int i = 0; i < 512; ++i) {
     bank[i] = static_cast<char>((i * 7 + i / 16) % 23);
     const int* c = colours[static_cast<uint8_t>(bank[i])];
-    pixels += "(" + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + "),";
+    pixels.append("(").append(std::to_string(c[0])).append(",").append(std::to_string(c[1])).append(",");
+    pixels.append(std::to_string(c[2])).append("),");
   }
   dir_.WriteFile("Default.gpl", gpl);
   // A picture painted in the palette's own colours, two sprites side by side.

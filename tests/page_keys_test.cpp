@@ -24,7 +24,7 @@ std::vector<std::string> PcKeyboardCodeNames() {
   for (char c = 'A'; c <= 'Z'; ++c) names.push_back(std::string("Key") + c);
   for (char c = '0'; c <= '9'; ++c) names.push_back(std::string("Digit") + c);
   for (char c = '0'; c <= '9'; ++c) names.push_back(std::string("Numpad") + c);
-  for (int f = 1; f <= 12; ++f) names.push_back("F" + std::to_string(f));
+  for (int f = 1; f <= 12; ++f) names.push_back(std::string("F").append(std::to_string(f)));
   return names;
 }
 

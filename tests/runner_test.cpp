@@ -183,8 +183,8 @@ std::string Describe(const script::Script& script) {
   std::string out;
   for (const auto& step : script.steps) {
     out += std::to_string(static_cast<int>(step.kind));
-    for (platform::PcKey k : step.keys) out += " " + std::string(platform::KeyName(k));
-    out += " [" + step.file + "] " + std::to_string(step.count) + "\n";
+    for (platform::PcKey k : step.keys) out.append(" ").append(platform::KeyName(k));
+    out.append(" [").append(step.file).append("] ").append(std::to_string(step.count)).append("\n");
   }
   return out;
 }

@@ -68,7 +68,9 @@ void WritePartly(size_t written, bool truncated) {
   int fd = ::open("bank.dat", O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::pwrite(fd, kNew.data(), written, 0), static_cast<ssize_t>(written));
-  if (truncated) ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kNew.size())), 0);
+  if (truncated) {
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kNew.size())), 0);
+  }
   ::close(fd);
 }
 

@@ -181,9 +181,13 @@ TEST_F(ToolFiles, EveryFileEachCommandOpensMayBeAFifoOrADeviceAndNothingWaits) {
       EXPECT_TRUE(fs::is_fifo(dir_.path() + "/" + c.fifo)) << "the FIFO was replaced";
       fs::remove(dir_.path() + "/" + c.fifo);
     }
-    for (const char* made : {"x.png", "x.dat", "x.gpl"})
-      if (c.code != 0) EXPECT_FALSE(Exists(made)) << made;
-      else fs::remove(dir_.path() + "/" + made);
+    for (const char* made : {"x.png", "x.dat", "x.gpl"}) {
+      if (c.code != 0) {
+        EXPECT_FALSE(Exists(made)) << made;
+      } else {
+        fs::remove(dir_.path() + "/" + made);
+      }
+    }
   }
 }
 
@@ -339,7 +343,9 @@ TEST_F(ToolFiles, InfoShowsNoControlCharacterOfANameInItsText) {
       unsigned char c = (*text)[i];
       EXPECT_TRUE(c >= 0x20 || c == '\n') << "byte " << i;
       EXPECT_NE(c, 0x7F) << "byte " << i;
-      if (c == 0xC2 && i + 1 < text->size()) EXPECT_GT(static_cast<unsigned char>((*text)[i + 1]), 0x9F) << "byte " << i;
+      if (c == 0xC2 && i + 1 < text->size()) {
+        EXPECT_GT(static_cast<unsigned char>((*text)[i + 1]), 0x9F) << "byte " << i;
+      }
     }
 }
 

@@ -29,7 +29,7 @@ std::string Wrap(const std::string& first, size_t indent, const std::string& tex
   bool lineEmpty = true;
   for (const std::string& word : Words(text)) {
     if (!lineEmpty && line.size() + 1 + word.size() > kWidth) {
-      out += "\n" + std::string(indent, ' ');
+      out.append("\n").append(indent, ' ');
       line = std::string(indent, ' ');
       lineEmpty = true;
     }
@@ -50,14 +50,32 @@ std::string HelpFormatter::Overview() const {
 }
 
 std::string HelpFormatter::make_usage(const CLI::App* app, std::string) const {
-  if (app->get_parent() == nullptr) return "\nUsage:\n" + Overview();
+  // Each appended, not put before a temporary: GCC 12 warns (-Wrestrict, wrongly) of that.
+  if (app->get_parent() == nullptr) return std::string("\nUsage:\n").append(Overview());
   for (const UsageForm& form : forms_)
-    if (form.command == app->get_name()) return "\n" + Wrap("Usage: sprite16 ", 16, form.usage);
+    if (form.command == app->get_name()) return std::string("\n").append(Wrap("Usage: sprite16 ", 16, form.usage));
   return {};
 }
 
 std::string HelpFormatter::make_option_opts(const CLI::Option* option) const {
-  return option->get_option_text().empty() ? std::string() : " " + option->get_option_text();
+  std::string text = option->get_option_text();
+  return text.empty() ? text : text.insert(0, 1, ' ');
+}
+
+std::string HelpFormatter::make_option(const CLI::Option* option, bool positional) const {
+  constexpr size_t kColumn = 30;
+  std::string name = std::string("  ").append(make_option_name(option, positional)).append(make_option_opts(option));
+  if (name.size() + 1 > kColumn) return name + "\n" + Wrap(std::string(kColumn, ' '), kColumn, make_option_desc(option));
+  return Wrap(name + std::string(kColumn - name.size(), ' '), kColumn, make_option_desc(option));
+}
+
+// The program's own footer is laid out already; a command's is paragraphs.
+std::string HelpFormatter::make_footer(const CLI::App* app) const {
+  if (app->get_parent() == nullptr) return CLI::Formatter::make_footer(app);
+  std::istringstream paragraphs(app->get_footer());
+  std::string out, paragraph;
+  while (std::getline(paragraphs, paragraph)) out += Wrap("", 0, paragraph);
+  return out;
 }
 
 std::string ExitCodesHelp(const std::string& title, std::span<const exit_codes::Meaning> meanings) {

@@ -29,6 +29,9 @@ class HelpFormatter : public CLI::Formatter {
   // The overview names every subcommand already.
   std::string make_subcommands(const CLI::App*, CLI::AppFormatMode) const override { return {}; }
   std::string make_option_opts(const CLI::Option* option) const override;
+  // An option's description and a command's footer wrapped to 80 columns.
+  std::string make_option(const CLI::Option* option, bool positional) const override;
+  std::string make_footer(const CLI::App* app) const override;
 
  private:
   std::vector<UsageForm> forms_;

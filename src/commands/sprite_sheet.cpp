@@ -65,7 +65,7 @@ bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetGrid& grid, i
           error = used ? Where(grid, *at) + " differs from the rest of its " + std::to_string(scale) + "x" +
                              std::to_string(scale) + " block of the scaled sheet"
                        : Where(grid, *at) + " is drawn in cell " + std::to_string(s) + ", past the sheet's " +
-                             std::to_string(count) + " sprites";
+                             std::to_string(count) + (count == 1 ? " sprite" : " sprites");
           return false;
         }
       }

@@ -41,11 +41,16 @@ void KeyInput::Text(int character) {
   textPending_ = false;
   if (character < 32) return;
   std::optional<uint8_t> byte = platform::cp437::FromUnicode(static_cast<char32_t>(character));
-  if (!byte) return;
   // Nothing but the program took keystrokes since the press, from the head
   // of the buffer: while any are left, the press's keystroke is the last.
   int now = bios::BufferedKeystrokes();
   if (now == 0 || now > strokesAfterPress_) return;
+  // A national keyboard driver gives nothing for a letter its code page
+  // lacks, rather than the US letter of that key.
+  if (!byte) {
+    bios::DropLastKeystroke();
+    return;
+  }
   bios::SetLastCharacter(*byte);
 }
 

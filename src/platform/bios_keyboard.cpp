@@ -94,6 +94,10 @@ void SetLastCharacter(uint8_t ch) {
   if (ReadByFunction0(last) == std::optional<Keystroke>(last)) last.ch = ch;
 }
 
+void DropLastKeystroke() {
+  if (count > 0) --count;
+}
+
 uint8_t ReadShiftFlags() {
   PumpBeforeShiftRead();
   return shiftFlags;

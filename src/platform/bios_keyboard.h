@@ -31,6 +31,9 @@ void ClearBreak();
 // Sets the character of the keystroke most recently put into the buffer, if
 // it is still there (the window learns a key's text after the key itself).
 void SetLastCharacter(uint8_t ch);
+// Takes back the keystroke most recently put into the buffer, if it is still
+// there (a key whose text the PC's code page has no character for).
+void DropLastKeystroke();
 
 // --- The program's side. ---
 

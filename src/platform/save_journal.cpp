@@ -25,12 +25,23 @@ constexpr int kJournalNamesPerFile = 10;
 // contents and the new.
 constexpr const char* kMagic = "sprite16 journal 1";
 
+// Appended piece by piece: GCC 12 warns (-Wrestrict, wrongly) of a C string
+// put before a temporary std::string.
 std::string JournalStem(const FileIdentity& file) {
-  return kJournalPrefix + std::to_string(file.device) + "-" + std::to_string(file.inode);
+  std::string stem = kJournalPrefix;
+  stem += std::to_string(file.device);
+  stem += '-';
+  stem += std::to_string(file.inode);
+  return stem;
 }
 
 std::string JournalName(const std::string& directory, const FileIdentity& file, int number) {
-  return directory + JournalStem(file) + (number == 0 ? "" : "-" + std::to_string(number)) + kJournalSuffix;
+  std::string name = directory + JournalStem(file);
+  if (number != 0) {
+    name += '-';
+    name += std::to_string(number);
+  }
+  return name + kJournalSuffix;
 }
 
 struct Record {

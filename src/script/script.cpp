@@ -32,8 +32,11 @@ constexpr int kMaxIdle = 100'000'000;
 constexpr size_t kMaxQuoted = 80;
 
 std::string Quoted(std::string_view text) {
-  if (text.size() <= kMaxQuoted) return "'" + std::string(text) + "'";
-  return "'" + std::string(text.substr(0, kMaxQuoted)) + "...'";
+  std::string quoted = "'";
+  quoted.append(text.substr(0, kMaxQuoted));
+  if (text.size() > kMaxQuoted) quoted += "...";
+  quoted += '\'';
+  return quoted;
 }
 
 bool ModifierFromName(std::string_view name, PcKey& key) {

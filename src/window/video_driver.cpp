@@ -21,6 +21,13 @@ bool DriverShowsNothing(std::string_view driver) {
   return std::ranges::any_of(kDriversShowingNothing, [&](std::string_view name) { return SameName(name, driver); });
 }
 
+std::string NoDisplayReason(const char* display, std::string_view found) {
+  std::string tried = display != nullptr && *display != '\0'
+                          ? std::string("the display ").append(display).append(" cannot be reached")
+                          : "DISPLAY is not set";
+  return "there is no display (" + tried + "; " + std::string(found) + ")";
+}
+
 bool DriverRequested(const char* requested, std::string_view driver) {
   if (requested == nullptr) return false;
   std::string_view list = requested;

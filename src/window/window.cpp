@@ -1,6 +1,8 @@
 #include "window/window.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -27,6 +29,28 @@
 namespace window {
 
 namespace {
+
+// While SDL looks for a display its back ends print complaints of their own
+// on standard error (Wayland's about XDG_RUNTIME_DIR, say); the one line the
+// program says when there is none tells it all.
+class StandardErrorSilenced {
+ public:
+  StandardErrorSilenced() : saved_(::dup(STDERR_FILENO)) {
+    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~StandardErrorSilenced() {
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
+  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
+
+ private:
+  int saved_;
+};
 
 using Nanos = std::chrono::nanoseconds;
 
@@ -139,8 +163,13 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "1");
   // An editor, not a game: the screen saver may come on while it idles.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("there is no display (") + SDL_GetError() + ")";
+  int started;
+  {
+    StandardErrorSilenced quiet;
+    started = SDL_Init(SDL_INIT_VIDEO);
+  }
+  if (started != 0) {
+    error = NoDisplayReason(std::getenv("DISPLAY"), SDL_GetError());
     return false;
   }
   sdlStarted_ = true;
@@ -148,7 +177,7 @@ bool WindowHost::Open(const WindowOptions& options, std::string& error) {
   // that only when asked for it.
   if (const char* driver = SDL_GetCurrentVideoDriver();
       driver != nullptr && DriverShowsNothing(driver) && !DriverRequested(std::getenv("SDL_VIDEODRIVER"), driver)) {
-    error = std::string("there is no display (SDL has only its ") + driver + " video driver)";
+    error = NoDisplayReason(std::getenv("DISPLAY"), std::string("SDL found only its ") + driver + " video driver");
     return false;
   }
 

@@ -21,5 +21,5 @@ if ! cmp -s "$src/tests/web/package-lock.json" "$src/tests/web/node_modules/.ins
     "(scripts/install-deps.sh test installs them)"
   exit 77
 fi
-page=$(JOBS=${JOBS:-4} "$src/scripts/web.sh" --build-only --build-dir "$out/web")
+page=$(JOBS=${JOBS:-4} "$src/scripts/web.sh" --build-only --no-setup --build-dir "$out/web")
 exec node "$src/tests/web/page_test.mjs" "$page" "$sprite16" "$src/docs/keys.tsv"

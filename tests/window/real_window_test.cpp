@@ -545,18 +545,35 @@ TEST_F(SpeakerTest, WithoutAnAudioDeviceTheProgramGoesOnAndSaysNothing) {
 }
 
 // Whether SDL fails at once (the X driver asked for and no X server) or falls
-// back to its off-screen driver, no window can be seen.
-TEST(NoWindowTest, WithoutADisplayTheProgramSaysSoAndGivesItsOwnCode) {
-  for (const char* driver : {"SDL_VIDEODRIVER=x11", "SDL_VIDEODRIVER"}) {
-    SCOPED_TRACE(driver);
+// back to its off-screen driver, no window can be seen. The program says so
+// in one line of its own (nothing of SDL's back ends, with XDG_RUNTIME_DIR
+// unset too), naming the display it tried.
+TEST(NoWindowTest, WithoutADisplayTheProgramSaysSoInOneLineAndGivesItsOwnCode) {
+  struct Case {
+    const char* display;
+    const char* driver;
+    const char* tried;
+  };
+  // No X server listens on display 4093: the tests' own take the first free numbers.
+  const Case cases[] = {{"DISPLAY", "SDL_VIDEODRIVER=x11", "(DISPLAY is not set; "},
+                        {"DISPLAY", "SDL_VIDEODRIVER", "(DISPLAY is not set; "},
+                        {"DISPLAY=:4093", "SDL_VIDEODRIVER", "(the display :4093 cannot be reached; "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.display) + " " + c.driver);
     ScratchDirectory scratch;
     ChildProcess program;
-    ASSERT_TRUE(program.Start({SPRITE16_BINARY}, scratch.path(), {"DISPLAY", "WAYLAND_DISPLAY", driver}, {},
+    ASSERT_TRUE(program.Start({SPRITE16_BINARY}, scratch.path(),
+                              {c.display, "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", c.driver,
+                               std::string("LSAN_OPTIONS=suppressions=") + SPRITE16_LSAN_SUPPRESSIONS},
+                              {},
                               scratch.path() + "/stderr.txt"));
     EXPECT_EQ(program.Wait(kExitTimeout), exit_codes::kNoWindow);
     std::string said = scratch.ReadFile("stderr.txt");
-    EXPECT_NE(said.find("sprite16: cannot open a window: there is no display ("), std::string::npos) << said;
-    EXPECT_NE(said.find("); --headless --script FILE runs without one\n"), std::string::npos) << said;
+    said = said.substr(0, said.find("-----------------------------------------------------\nSuppressions used:"));
+    EXPECT_EQ(said.rfind("sprite16: cannot open a window: there is no display (", 0), 0u) << said;
+    EXPECT_NE(said.find(c.tried), std::string::npos) << said;
+    EXPECT_TRUE(said.ends_with("); --headless --script FILE runs without one\n")) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   }
 }
 

@@ -91,10 +91,12 @@ TEST_F(WindowInputTest, TextNeitherRevealsADroppedKeystrokeNorMovesAGreyKey) {
 }
 
 TEST_F(WindowInputTest, TextThatIsNotOneCharacterOfTheCodePageIsIgnored) {
+  // A letter the code page lacks types nothing, as under a national driver;
+  // text that is not one character leaves the key's own.
   Type(SDL_SCANCODE_E, "\xE2\x82\xAC");  // the euro sign, which code page 437 lacks
   Type(SDL_SCANCODE_R, "ab");
   Type(SDL_SCANCODE_T, "\xC3");  // cut short
-  EXPECT_EQ(Buffer(), (Strokes{{18, 'e'}, {19, 'r'}, {20, 't'}}));
+  EXPECT_EQ(Buffer(), (Strokes{{19, 'r'}, {20, 't'}}));
 
   const struct {
     const char* text;

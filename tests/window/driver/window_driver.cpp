@@ -7,6 +7,7 @@
 //   R  rotate the DAC entries 224..231 by one step
 //   D  draw a box into the frame buffer
 //   C  read the next keystroke with the BIOS read and log it whole
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -30,9 +31,11 @@ namespace scan = platform::scan;
 
 FILE* logFile = nullptr;
 
-template <typename... Args>
-void Log(const char* format, Args... args) {
-  std::fprintf(logFile, format, args...);
+__attribute__((format(printf, 1, 2))) void Log(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(logFile, format, args);
+  va_end(args);
   std::fputc('\n', logFile);
   std::fflush(logFile);
 }
