@@ -203,7 +203,7 @@ void Prepare(const Decoded& d) {
     else fuzz::WriteScratchFile(f.name, f.bytes);
   }
   if (d.palette != 0) {
-    FileSpec pal{screen::kPaletteFileName, d.palette == 1 ? 768u : 700u, 7, {}};
+    FileSpec pal{screen::PaletteFileName, d.palette == 1 ? 768u : 700u, 7, {}};
     fuzz::WriteScratchFile(pal.name, FileBytes(pal));
   }
 }

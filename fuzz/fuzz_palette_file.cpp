@@ -18,14 +18,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ScratchScope scratch;
-  fuzz::WriteScratchFile(screen::kPaletteFileName, {reinterpret_cast<const char*>(data), size});
+  fuzz::WriteScratchFile(screen::PaletteFileName, {reinterpret_cast<const char*>(data), size});
   app::ResetMachine();
   platform::dos::ConfineToCurrentDirectory(true);
   bool loaded = false;
   try {
     screen::EnterGraphics();
     size_t before = platform::heap::BytesInUse();
-    loaded = screen::LoadPaletteFile(screen::kPaletteFileName);
+    loaded = screen::LoadPaletteFile(screen::PaletteFileName);
     if (platform::heap::BytesInUse() != before)
       fuzz::Fail("the palette load left %zu bytes on the heap", platform::heap::BytesInUse() - before);
   } catch (const platform::runtime::ProgramEnd& end) {

@@ -25,7 +25,7 @@ using testing_support::ScreenAt;
 
 void RunWithBank(uint8_t lastSlot, uint8_t current, const std::string& script) {
   RunScriptAfterStart("key enter\n" + script, [=] {
-    for (int s = 0; s < workspace::kSlotCount; ++s) testing_support::FillWithPattern(workspace::Slot(s), s);
+    for (int s = 0; s < workspace::SlotCount; ++s) testing_support::FillWithPattern(workspace::Slot(s), s);
     SpriteBank.lastSlot = lastSlot;
     EditorState.currentSprite = current;
   });

@@ -155,7 +155,7 @@ class Checker {
     if (state.currentSprite > last)
       Fail("the current sprite %u lies past lastSlot %u", state.currentSprite, last);
     if (state.cursorX > 15 || state.cursorY > 15) Fail("the cursor is at (%u, %u)", state.cursorX, state.cursorY);
-    if (pickers::Clipboard.clipIndex >= pickers::kClipSlotCount)
+    if (pickers::Clipboard.clipIndex >= pickers::ClipSlotCount)
       Fail("the clipboard index is %u", pickers::Clipboard.clipIndex);
   }
 

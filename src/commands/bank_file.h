@@ -31,7 +31,7 @@ struct BankFile {
   int trailingBytes = 0;
   FileIdentity identity;  // of the file that was read
   bool longerThanBank() const { return fileBytes > kMaxBankBytes; }
-  static constexpr uint64_t kMaxBankBytes = files::kMaxFileBytes;
+  static constexpr uint64_t kMaxBankBytes = files::MaxFileBytes;
 };
 
 // Reads at most the bank's 65,024 bytes of the file. False with a one-line

@@ -74,7 +74,7 @@ bool OutputsAreNoInputs(const std::vector<Sheet>& sheets, const std::string& pal
   };
   std::vector<Input> inputs;
   for (const Sheet& sheet : sheets) inputs.push_back({sheet.bank, sheet.input});
-  const std::string palette = paletteFile.empty() ? screen::kPaletteFileName : paletteFile;
+  const std::string palette = paletteFile.empty() ? screen::PaletteFileName : paletteFile;
   if (std::optional<FileIdentity> identity = IdentityOfName(palette)) inputs.push_back({palette, *identity});
   std::vector<FileIdentity> written;
   for (const Sheet& sheet : sheets) {

@@ -27,7 +27,7 @@ bool ChoosePalette(const std::string& file, PaletteRead& palette, std::string& e
   // The editor uses its file only when it is exactly one palette long, and
   // takes it as raw bytes whatever they look like.
   std::string ignored;
-  if (ReadWholeFile(screen::kPaletteFileName, screen::kPaletteBytes, contents, ignored) &&
+  if (ReadWholeFile(screen::PaletteFileName, screen::kPaletteBytes, contents, ignored) &&
       contents.size() == static_cast<size_t>(screen::kPaletteBytes)) {
     palette = RawPalette(contents);
     return true;

@@ -14,7 +14,7 @@ namespace commands {
 
 inline constexpr int kSpriteSide = workspace::kSpriteSize;
 inline constexpr int kSpriteBytes = workspace::kSpriteBytes;
-inline constexpr int kMaxSprites = workspace::kSlotCount;
+inline constexpr int kMaxSprites = workspace::SlotCount;
 inline constexpr int kMaxScale = 16;
 
 struct SheetLayout {

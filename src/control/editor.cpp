@@ -56,7 +56,7 @@ void StartEditor() {
 
   screen::EnterGraphics();
   screen::LoadTextFont(screen::kTextFontFileName);
-  screen::LoadPaletteFile(screen::kPaletteFileName);
+  screen::LoadPaletteFile(screen::PaletteFileName);
   for (int i = 0; i < 256; ++i) {
     uint8_t* entry = workspace::PaletteCopy + 3 * i;
     screen::ReadDacEntry(static_cast<uint8_t>(i), entry[0], entry[1], entry[2]);

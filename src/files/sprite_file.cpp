@@ -37,10 +37,10 @@ std::string Question(const char* prefix, const std::string& name) {
   return prefix + shown + kSuffix;
 }
 
-// Reads the open file's first bytes (at most kMaxFileBytes) into `bytes` and
+// Reads the open file's first bytes (at most MaxFileBytes) into `bytes` and
 // closes it; false on any failure (the file is closed all the same). A file
 // longer than the bank is reported before anything is read, and then its
-// first kMaxFileBytes bytes are read. The bytes are held apart from the bank
+// first MaxFileBytes bytes are read. The bytes are held apart from the bank
 // until the read has succeeded, in the program's own memory: the PC's heap
 // holds only the editor's blocks.
 bool ReadWhole(dos::Handle file, std::vector<uint8_t>& bytes) {
@@ -49,8 +49,8 @@ bool ReadWhole(dos::Handle file, std::vector<uint8_t>& bytes) {
     dos::Close(file);
     return false;
   }
-  if (size > kMaxFileBytes) screen::ErrorBox(screen::kBoxRow, kTooLong);
-  uint32_t wanted = std::min(size, kMaxFileBytes);
+  if (size > MaxFileBytes) screen::ErrorBox(screen::kBoxRow, kTooLong);
+  uint32_t wanted = std::min(size, MaxFileBytes);
   bytes.resize(wanted);
   uint32_t got = 0;
   bool read = dos::Read(file, bytes.data(), wanted, got) && got == wanted;
@@ -74,7 +74,7 @@ void LoadSpriteFile(const std::string& name) {
 }
 
 uint8_t LastSlotOfFileSize(uint32_t size) {
-  size = std::min(size, kMaxFileBytes);
+  size = std::min(size, MaxFileBytes);
   return static_cast<uint8_t>(size < workspace::kSpriteBytes ? 0 : size / workspace::kSpriteBytes - 1);
 }
 

@@ -12,10 +12,10 @@
 namespace files {
 
 // The largest file that loads whole: the 254 slots of the bank.
-inline constexpr uint32_t kMaxFileBytes = workspace::kSlotsBytes;
+inline constexpr uint32_t MaxFileBytes = workspace::kSlotsBytes;
 
 // The last slot a load of a file of `size` bytes fills whole: its whole
-// sprites within kMaxFileBytes, less one, and slot 0 for a file shorter than
+// sprites within MaxFileBytes, less one, and slot 0 for a file shorter than
 // a sprite.
 uint8_t LastSlotOfFileSize(uint32_t size);
 

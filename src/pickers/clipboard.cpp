@@ -21,7 +21,7 @@ using keyboard::KeyCode;
 
 constexpr StripLayout kLayout{.popupX = 95, .frameWidth = 131, .titleX = 102, .markerX = 152, .stripX = 102,
                              .positions = 7, .centre = 3};
-constexpr uint8_t kLastClipSlot = kClipSlotCount - 1;
+constexpr uint8_t kLastClipSlot = ClipSlotCount - 1;
 
 namespace scan = platform::scan;
 

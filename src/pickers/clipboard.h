@@ -6,8 +6,8 @@
 
 namespace pickers {
 
-inline constexpr int kClipSlotCount = 16;
-inline constexpr int kClipboardBytes = kClipSlotCount * 256;  // 4,096
+inline constexpr int ClipSlotCount = 16;
+inline constexpr int kClipboardBytes = ClipSlotCount * 256;  // 4,096
 
 struct ClipboardT {
   uint8_t* slots = nullptr;  // kClipboardBytes bytes

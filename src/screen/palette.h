@@ -8,7 +8,7 @@
 
 namespace screen {
 
-inline constexpr const char* kPaletteFileName = "mervos.pal";
+inline constexpr const char* PaletteFileName = "mervos.pal";
 inline constexpr int kPaletteBytes = platform::dac::kPaletteBytes;
 
 void ReadDacEntry(uint8_t index, uint8_t& red, uint8_t& green, uint8_t& blue);

@@ -24,13 +24,13 @@ void EnterGraphics() {
   std::memcpy(SavedTextScreen, video::textScreen, video::kTextBytes);
   uint8_t column = 0;
   video::GetCursor(SavedCursorRow, column);
-  video::SetMode(kGraphicsMode);
+  video::SetMode(GraphicsMode);
   DrawColor = 15;
   DrawSurface = video::frameBuffer;
 }
 
 void LeaveGraphics() {
-  video::SetMode(kTextMode);
+  video::SetMode(TextMode);
   DrawColor = 0;
   DrawSurface = video::textScreen;
   // Started from another mode and never in graphics: there is nothing to put
@@ -46,7 +46,7 @@ uint8_t GetVideoMode() { return video::GetMode(); }
 
 void ScreenExitHandler() {
   FreeTextFont();
-  if (GetVideoMode() != kTextMode) LeaveGraphics();
+  if (GetVideoMode() != TextMode) LeaveGraphics();
 }
 
 void ResetVideoSurface() {

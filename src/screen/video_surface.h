@@ -8,8 +8,8 @@
 
 namespace screen {
 
-inline constexpr uint8_t kGraphicsMode = platform::video::kModeGraphics;
-inline constexpr uint8_t kTextMode = platform::video::kModeText;
+inline constexpr uint8_t GraphicsMode = platform::video::kModeGraphics;
+inline constexpr uint8_t TextMode = platform::video::kModeText;
 
 // Registers ScreenExitHandler with the run time. The first step of start-up.
 void InitScreen();

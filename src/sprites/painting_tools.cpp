@@ -26,24 +26,24 @@ uint8_t Current() { return EditorState.currentSprite; }
 void RecolourMarks(uint8_t colour) {
   uint8_t* pixels = workspace::CurrentSprite();
   for (int i = 0; i < workspace::kSpriteBytes; ++i)
-    if (pixels[i] == kMarkColor) pixels[i] = colour;
+    if (pixels[i] == MarkColor) pixels[i] = colour;
 }
 
 // Marks the neighbour (x, y) when it lies inside the sprite and holds `seed`.
 void SpreadInto(int x, int y, uint8_t seed) {
   if (x < 0 || x >= workspace::kSpriteSize || y < 0 || y >= workspace::kSpriteSize) return;
-  if (workspace::Pixel(Current(), x, y) == seed) SetPixelClipped(static_cast<int16_t>(x), static_cast<int16_t>(y), kMarkColor, Current());
+  if (workspace::Pixel(Current(), x, y) == seed) SetPixelClipped(static_cast<int16_t>(x), static_cast<int16_t>(y), MarkColor, Current());
 }
 
 // Marks the neighbour (x, y) when it lies inside the sprite and holds 0.
 void OutlineInto(int x, int y) {
   if (x < 0 || x >= workspace::kSpriteSize || y < 0 || y >= workspace::kSpriteSize) return;
-  if (workspace::Pixel(Current(), x, y) == 0) SetPixelClipped(static_cast<int16_t>(x), static_cast<int16_t>(y), kMarkColor, Current());
+  if (workspace::Pixel(Current(), x, y) == 0) SetPixelClipped(static_cast<int16_t>(x), static_cast<int16_t>(y), MarkColor, Current());
 }
 
 bool IsOutlineSource(int x, int y) {
   uint8_t c = workspace::Pixel(Current(), x, y);
-  return c != 0 && c != kMarkColor;
+  return c != 0 && c != MarkColor;
 }
 
 }  // namespace
@@ -58,14 +58,14 @@ void FloodFill(uint8_t fillColour) {
   workspace::SaveUndo();
   uint8_t& start = workspace::Pixel(Current(), EditorState.cursorX, EditorState.cursorY);
   const uint8_t seed = start;
-  start = kMarkColor;
+  start = MarkColor;
   // Marks are written during the scan: a pass carries the fill any distance
   // right and down but only one pixel left or up, and there is no early
   // stop, so a part that needs more than 32 such steps stays unfilled.
   for (int pass = 0; pass < kFillPasses; ++pass)
     for (int y = 0; y < workspace::kSpriteSize; ++y)
       for (int x = 0; x < workspace::kSpriteSize; ++x) {
-        if (workspace::Pixel(Current(), x, y) != kMarkColor) continue;
+        if (workspace::Pixel(Current(), x, y) != MarkColor) continue;
         SpreadInto(x, y - 1, seed);
         SpreadInto(x, y + 1, seed);
         SpreadInto(x - 1, y, seed);

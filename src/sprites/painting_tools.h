@@ -10,7 +10,7 @@ namespace sprites {
 // Inside FloodFill and Outline a pixel of this colour counts as marked,
 // whether the command marked it or it held 255 before; elsewhere 255 is an
 // ordinary colour.
-inline constexpr uint8_t kMarkColor = 255;
+inline constexpr uint8_t MarkColor = 255;
 
 // Writes pixel (x, y) of the slot only when both lie in 0..15.
 void SetPixelClipped(int16_t x, int16_t y, uint8_t colour, uint8_t slot);

@@ -11,9 +11,9 @@ namespace workspace {
 
 inline constexpr int kSpriteSize = 16;
 inline constexpr int kSpriteBytes = 256;
-inline constexpr int kSlotCount = 254;
-inline constexpr int kSlotsBytes = kSlotCount * kSpriteBytes;  // 65,024
-inline constexpr uint8_t kMaxLastSlot = kSlotCount - 1;       // 253
+inline constexpr int SlotCount = 254;
+inline constexpr int kSlotsBytes = SlotCount * kSpriteBytes;  // 65,024
+inline constexpr uint8_t kMaxLastSlot = SlotCount - 1;       // 253
 
 struct SpriteBankT {
   uint8_t* slots = nullptr;  // kSlotsBytes bytes
