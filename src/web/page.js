@@ -331,7 +331,8 @@
       const name = folderName(file.name);
       adding.value = i;
       adding.hidden = false;
-      adding.textContent = 'Adding ' + file.name;
+      adding.title = 'Adding ' + file.name + ' (' + (i + 1) + ' of ' + files.length + ')';
+      adding.setAttribute('aria-label', adding.title);
       if (!name) {
         refused.push(file.name + ' (no name for the folder)');
         continue;
