@@ -544,6 +544,34 @@ test('a save the browser has no room for is a failed save, and says so', async (
   if ((await fileNames(page)) !== '') throw new Error('after a reload the folder holds ' + (await fileNames(page)));
 });
 
+test('a save over a file that the browser refuses leaves the file as it was stored', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  await addThroughPicker(page, { 'blocks.dat': blocks });
+  const files = { 'blocks.dat': blocks };
+  // From here on every store fails as a full quota fails (Chromium takes a
+  // quota override only before an origin stores anything).
+  const refuse = p => p.evaluate(() => {
+    IDBObjectStore.prototype.put = function () { throw new DOMException('full', 'QuotaExceededError'); };
+  });
+  // The script runner cannot write nodir/k.dat: the same error box, and
+  // its blocks.dat stays as it was.
+  const s = new Session()
+    .tap('space').with('alt', 'l', 'the file chooser').tap('enter', 'y').look('sprite 0 of blocks.dat')
+    .tap('ins').look('a pixel plotted')
+    .other('blocks.dat saved over, refused', async p => {
+      await refuse(p);
+      await typeKeys(p, 'alt+s', ...keysOf('blocks'), 'enter', 'y');
+    }, 'key alt+s\ntype nodir/k\nkey enter\nkey y\n')
+    .look('the error box')
+    .tap('space').look('the bank, unsaved')
+    .with('alt', 'l', 'the file chooser').tap('enter', 'y').look('blocks.dat loaded again, as it was');
+  await play(page, s, files);
+  if (!/^blocks\.dat was not saved: the browser has no room left/.test(await problemOnPage(page)))
+    throw new Error('the page says: ' + (await problemOnPage(page)));
+  await reloadPage(page);
+  if (!(await fileOnPage(page, 'blocks.dat')).equals(blocks)) throw new Error('after a reload blocks.dat differs');
+});
+
 test('two tabs saving keep every file the last save of each left', async ({ context, url }) => {
   const a = await openPage(context, url);
   const b = await openPage(context, url);
