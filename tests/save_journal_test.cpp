@@ -4,6 +4,7 @@
 // that killed programs leave behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/file_replace.h"
 #include "platform/save_journal.h"
 #include "support/file_checks.h"
 #include "support/script_run.h"
@@ -237,6 +239,40 @@ TEST(LeftoverTemporaries, ASaveRemovesTheUsersWhoseProgramEnded) {
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(name)) << name;
   EXPECT_FALSE(fs::exists(ended));
   EXPECT_TRUE(fs::exists("bank.dat"));
+}
+
+}  // namespace
+
+namespace {
+
+// Two programs saving one hard-linked bank at once: the second waits while
+// the first holds the bank (as every in-place write does, from before its
+// first byte to after its last), so the two writes never mix.
+TEST(InPlaceSave, WaitsWhileAnotherSaveHoldsTheBank) {
+  ScratchDirectory dir;
+  StateHome state(dir.path());
+  const std::string small = BankPattern(256, 5);
+  dir.WriteFile("bank.dat", kOld);
+  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  int held = ::open("bank.dat", O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  pid_t second = ::fork();
+  ASSERT_GE(second, 0);
+  if (second == 0) {
+    bool ok = dos::ReplaceFileContents("bank.dat", small.data(), static_cast<uint32_t>(small.size()));
+    ::_exit(ok ? 0 : 1);
+  }
+  // Well inside the wait the second save allows itself before it gives up
+  // on the lock and writes anyway.
+  ::usleep(200'000);
+  EXPECT_EQ(dir.ReadFile("bank.dat"), kOld) << "written while the other save held the bank";
+  ::flock(held, LOCK_UN);
+  ::close(held);
+  int status = 0;
+  ASSERT_EQ(::waitpid(second, &status, 0), second);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(dir.ReadFile("other.dat"), small);
 }
 
 }  // namespace
