@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "support/binary_test.h"
+#include "support/sanitizers.h"
 
 namespace {
 
@@ -121,21 +122,13 @@ TEST_F(BinaryTest, UnreadableScriptsAreRefusedInOneLineWithCode2) {
   }
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define SPRITE16_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#define SPRITE16_SANITIZED 1
-#endif
-#endif
-
 // An endless script on standard input, with the address space capped: the
 // memory runs out while it is read under a small cap; under a larger one,
 // which the steps of the longest script fit, it is refused at that length.
 TEST_F(BinaryTest, AnEndlessScriptIsRefusedWithCode2) {
-#ifdef SPRITE16_SANITIZED
-  GTEST_SKIP() << "the sanitizers need more address space than the cap leaves";
-#else
+  if (testing_support::kUnderSanitizer) {
+    GTEST_SKIP() << "the sanitizers need more address space than the cap leaves";
+  }
   const std::pair<rlim_t, std::string> cases[] = {
       {12'000'000, "sprite16: cannot read script standard input: out of memory\n"},
       {200'000'000, "sprite16: cannot read script standard input: longer than the 67108864 bytes a script may have\n"},
@@ -169,7 +162,6 @@ TEST_F(BinaryTest, AnEndlessScriptIsRefusedWithCode2) {
     EXPECT_EQ(WEXITSTATUS(status), 2);
     EXPECT_EQ(dir_.ReadFile("stderr.txt"), says);
   }
-#endif
 }
 
 TEST_F(BinaryTest, ScriptedExitEndsWithCode1) {

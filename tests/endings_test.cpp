@@ -23,24 +23,13 @@
 
 #include "app/program.h"
 #include "support/file_checks.h"
+#include "support/sanitizers.h"
 #include "support/script_run.h"
 
 namespace {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAsan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAsan = true;
-#else
-constexpr bool kUnderAsan = false;
-#endif
-#else
-constexpr bool kUnderAsan = false;
-#endif
 
 struct Ending {
   bool exited = false;
@@ -213,7 +202,7 @@ TEST(Endings, SigtermWithStandardErrorOnAClosedPipeEndsWith143) {
 // However little memory the program gets, it ends by its own report: never
 // by an uncaught exception.
 TEST(Endings, UnderAMemoryLimitTheProgramEndsWithRunTimeError203) {
-  if (kUnderAsan) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no ulimit -v under it";
+  if (kUnderSanitizer) GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no ulimit -v under it";
   ScratchDirectory dir;
   dir.WriteFile("bank.dat", BankPattern(65024, 3));
   dir.WriteFile("script.txt", "key enter\nkey alt+l\nkey enter\nkey y\nkey ins\n");

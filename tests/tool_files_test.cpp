@@ -25,23 +25,12 @@
 #include "script/script.h"
 #include "support/binary_test.h"
 #include "support/png_files.h"
+#include "support/sanitizers.h"
 
 namespace {
 
 using namespace testing_support;
 namespace fs = std::filesystem;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAsan = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAsan = true;
-#else
-constexpr bool kUnderAsan = false;
-#endif
-#else
-constexpr bool kUnderAsan = false;
-#endif
 
 constexpr const char* kPython = "/usr/bin/python3";
 
@@ -388,7 +377,7 @@ TEST_F(ToolFiles, AChunkThatClaimsMoreThanTheFileIsRefusedBeforeAnythingIsMadeFo
                       std::string(880, 'x');
   dir_.WriteFile("claim.png", claim);
   ExpectRefused({"import", "claim.png", "-o", "x.dat"}, "claims 2147483647 bytes, more than the file holds");
-  if (kUnderAsan) return;  // no address-space limit under AddressSanitizer
+  if (kUnderSanitizer) return;  // no address-space limit under AddressSanitizer
   Ran capped = RunTool({"import", "claim.png", "-o", "x.dat"}, "stdout.txt", [] {
     rlimit cap{64u << 20, 64u << 20};
     ::setrlimit(RLIMIT_AS, &cap);
@@ -448,7 +437,7 @@ TEST_F(ToolFiles, AScriptLongerThanTheLimitIsRefusedBeforeItIsReadOrAtTheLimit) 
   // /dev/zero has no length: it is refused after the limit and a byte,
   // under an address-space limit that an endless read would pass.
   Ran zero = RunTool({"--headless", "--script", "/dev/zero"}, "stdout.txt", [] {
-    if (kUnderAsan) return;
+    if (kUnderSanitizer) return;
     rlimit cap{400u << 20, 400u << 20};
     ::setrlimit(RLIMIT_AS, &cap);
   });
@@ -495,7 +484,7 @@ size_t HeapKeptByParsing(const std::string& text, script::Script& script) {
 }
 
 TEST(ScriptSteps, AMillionKeysTakeAFewBytesEach) {
-  if (kUnderAsan) GTEST_SKIP() << "AddressSanitizer keeps its own heap, which mallinfo does not see";
+  if (kUnderSanitizer) GTEST_SKIP() << "AddressSanitizer keeps its own heap, which mallinfo does not see";
   constexpr size_t kKeys = 1'000'000;
   for (const char* line : {"key right\n", "key ctrl+alt+f\n", "type Ab\n"}) {
     SCOPED_TRACE(line);
