@@ -104,8 +104,12 @@ TEST(ReadOnlyBank, IsRefusedBySaveForEveryUserAndStillLoads) {
     ASSERT_EQ(::chmod("bank.dat", mode), 0);
     RunScript("key enter\nkey alt+s\ntype bank\nkey enter\nkey y\n");
     EXPECT_EQ(OneLineBoxText(90), kCannotWrite);
-    EXPECT_EQ(dir.ReadFile("bank.dat"), BankPattern(512, 3));
     EXPECT_EQ(fs::status("bank.dat").permissions(), static_cast<fs::perms>(mode));
+    // A file no one may read is read back by its owner after a chmod.
+    if (mode == 0 && !RunningAsRoot()) {
+      ASSERT_EQ(::chmod("bank.dat", 0400), 0);
+    }
+    EXPECT_EQ(dir.ReadFile("bank.dat"), BankPattern(512, 3));
     if (mode != 0 || RunningAsRoot()) {
       RunScript("key enter\nkey alt+l\nkey enter\nkey y\n");
       EXPECT_EQ(BankBytes(0, 512), BankPattern(512, 3)) << "it loads";

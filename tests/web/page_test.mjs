@@ -939,12 +939,23 @@ if (!chromium) {
 }
 const server = await serve(pageDir);
 const url = `http://127.0.0.1:${server.address().port}/index.html`;
-function launchChromium(userDataDir) {
+// Chromium's sandbox does not run as root, nor where the system gives no
+// user namespaces (a chroot, some containers): there it runs without, once
+// the first launch has shown that it must.
+let sandboxed = !(process.getuid && process.getuid() === 0);
+async function launchChromium(userDataDir) {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
     '--disable-component-update', '--disable-sync', `--user-data-dir=${userDataDir}`];
-  // Chromium's sandbox does not run as root.
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({ executablePath: chromium, args, ignoreDefaultArgs: true, pipe: true });
+  const launch = () => puppeteer.launch({
+    executablePath: chromium, args: sandboxed ? args : [...args, '--no-sandbox'], ignoreDefaultArgs: true, pipe: true });
+  if (!sandboxed) return launch();
+  try {
+    return await launch();
+  } catch (error) {
+    sandboxed = false;
+    console.log(`note: Chromium did not start with its sandbox (${String(error.message).split('\n')[0]}); running it without`);
+    return launch();
+  }
 }
 const browser = await launchChromium(mkdtempSync(join(scratch, 'profile-')));
 let failed = 0;
