@@ -160,12 +160,19 @@ bool LinkUnique(Handle file, const std::string& directory, std::string& name) {
   return false;
 }
 
+void RemoveIfLeftoverTemporary(const std::string& directory, const std::string& name) {
+  const size_t prefix = std::strlen(kTemporaryPrefix), suffix = std::strlen(kTemporarySuffix);
+  if (name.size() < prefix + suffix || name.compare(0, prefix, kTemporaryPrefix) != 0 ||
+      name.compare(name.size() - suffix, suffix, kTemporarySuffix) != 0)
+    return;
+  pid_t maker = MakerOf(name);
+  std::string path = directory + name;
+  if (maker > 0 && !MayStillRun(maker) && OwnedByUser(path)) Remove(path);
+}
+
 void RemoveLeftoverTemporaries(const std::string& directory) {
-  for (const std::string& name : NamesIn(directory, kTemporaryPrefix, kTemporarySuffix)) {
-    pid_t maker = MakerOf(name);
-    std::string path = directory + name;
-    if (maker > 0 && !MayStillRun(maker) && OwnedByUser(path)) Remove(path);
-  }
+  for (const std::string& name : NamesIn(directory, kTemporaryPrefix, kTemporarySuffix))
+    RemoveIfLeftoverTemporary(directory, name);
 }
 
 std::string DirectoryPart(const std::string& name) { return name.substr(0, name.rfind('/') + 1); }

@@ -41,6 +41,9 @@ bool LinkUnique(Handle file, const std::string& directory, std::string& name);
 // `directory` (as above) for this user and whose program no longer runs:
 // what a program killed in the middle of a write left behind.
 void RemoveLeftoverTemporaries(const std::string& directory);
+// The same for one name found in `directory`: nothing unless it is such a
+// temporary file (so that one look at a directory serves more than one job).
+void RemoveIfLeftoverTemporary(const std::string& directory, const std::string& name);
 // The directory part of `name`: "" or a path ending in '/'.
 std::string DirectoryPart(const std::string& name);
 

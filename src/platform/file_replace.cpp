@@ -112,8 +112,7 @@ bool WriteInPlace(const std::string& target, const void* bytes, uint32_t size) {
 bool Replace(const std::string& name, const void* bytes, uint32_t size) {
   std::string target;
   if (!FinalName(name, target)) return false;
-  RemoveLeftoverTemporaries(DirectoryPart(target));
-  FinishCutShortWritesOf(target);
+  TidyBeforeWriting(target);
   FileKind kind = KindOf(target);
   if (kind != FileKind::Missing && kind != FileKind::Regular) return false;
   bool exists = kind == FileKind::Regular;

@@ -242,10 +242,19 @@ void EndJournal(const std::string& journal) {
   CommitDirectoryOf(journal);
 }
 
-void FinishCutShortWrites(const std::string& directory, const FileIdentity* only) {
+namespace {
+
+// The journals among `names` (of `directory`) that are of this user's, all
+// or with `only` those of that file, finished.
+void FinishJournalsAmong(const std::string& directory, const std::vector<std::string>& names,
+                         const FileIdentity* only) {
   FaultsHeldBack bookkeeping;
   std::string prefix = only != nullptr ? JournalStem(*only) : kJournalPrefix;
-  for (const std::string& name : NamesIn(directory, prefix, kJournalSuffix)) {
+  const size_t suffix = std::strlen(kJournalSuffix);
+  for (const std::string& name : names) {
+    if (name.size() < prefix.size() + suffix || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - suffix, suffix, kJournalSuffix) != 0)
+      continue;
     if (only != nullptr && !JournalOf(name, prefix)) continue;
     std::string journal = directory + name;
     // Another user's journal is never applied: it could name any file.
@@ -253,19 +262,41 @@ void FinishCutShortWrites(const std::string& directory, const FileIdentity* only
   }
 }
 
+// One look at `directory` for both what a killed program can leave there:
+// its temporary files, then its journals (all, or with `only` that file's).
+void TidyDirectory(const std::string& directory, const FileIdentity* only) {
+  std::vector<std::string> names = NamesIn(directory, kJournalPrefix, "");
+  for (const std::string& name : names) RemoveIfLeftoverTemporary(directory, name);
+  FinishJournalsAmong(directory, names, only);
+}
+
+}  // namespace
+
+void FinishCutShortWrites(const std::string& directory, const FileIdentity* only) {
+  FinishJournalsAmong(directory, NamesIn(directory, kJournalPrefix, kJournalSuffix), only);
+}
+
 void FinishCutShortWritesAtStart() {
-  RemoveLeftoverTemporaries("");
-  FinishCutShortWrites("");
+  TidyDirectory("", nullptr);
   std::string state = JournalDirectory();
-  if (state.empty()) return;
-  RemoveLeftoverTemporaries(state);
-  FinishCutShortWrites(state);
+  if (!state.empty()) TidyDirectory(state, nullptr);
 }
 
 void FinishCutShortWritesOf(const std::string& name) {
   FileIdentity file;
   if (!StatIdentity(name, file)) return;
   FinishCutShortWrites(DirectoryPart(name), &file);
+  std::string state = JournalDirectory();
+  if (!state.empty()) FinishCutShortWrites(state, &file);
+}
+
+void TidyBeforeWriting(const std::string& target) {
+  FileIdentity file;
+  if (!StatIdentity(target, file)) {
+    RemoveLeftoverTemporaries(DirectoryPart(target));
+    return;
+  }
+  TidyDirectory(DirectoryPart(target), &file);
   std::string state = JournalDirectory();
   if (!state.empty()) FinishCutShortWrites(state, &file);
 }

@@ -42,5 +42,9 @@ void FinishCutShortWrites(const std::string& directory, const FileIdentity* only
 // journals of that file only (before it is loaded or saved).
 void FinishCutShortWritesAtStart();
 void FinishCutShortWritesOf(const std::string& name);
+// Before `target` is written: the leftover temporary files of its directory
+// removed (RemoveLeftoverTemporaries) and the cut-short writes of the file
+// finished (FinishCutShortWritesOf), with one look at the directory.
+void TidyBeforeWriting(const std::string& target);
 
 }  // namespace platform::dos
