@@ -33,7 +33,8 @@ TitleParts CurrentTitleParts(bool keptNowhere) {
 
 bool IsCurrent(const TitleParts& shown, bool keptNowhere) {
   return shown.changed == (workspace::BankStatus.changed || keptNowhere) &&
-         shown.currentSprite == workspace::EditorState.currentSprite && shown.lastSlot == workspace::SpriteBank.lastSlot && shown.currentColor == workspace::EditorState.currentColor &&
+         shown.currentSprite == workspace::EditorState.currentSprite &&
+         shown.lastSlot == workspace::SpriteBank.lastSlot && shown.currentColor == workspace::EditorState.currentColor &&
          shown.fileName == workspace::BankStatus.fileName;
 }
 
