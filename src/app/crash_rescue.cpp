@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/rescue.h"
+#include "platform/runtime.h"
 #include "workspace/bank.h"
 #include "workspace/bank_status.h"
 
@@ -96,11 +97,7 @@ void InstallCrashRescue() {
   action.sa_handler = OnCrash;
   action.sa_flags = SA_ONSTACK | SA_NODEFER;
   sigemptyset(&action.sa_mask);
-  for (int sig : kCrashSignals) {
-    struct sigaction before {};
-    if (::sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    ::sigaction(sig, &action, nullptr);
-  }
+  for (int sig : kCrashSignals) platform::runtime::CatchUnlessIgnored(sig, action);
 }
 
 }  // namespace app
