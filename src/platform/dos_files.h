@@ -112,6 +112,8 @@ std::string AbsoluteName(const std::string& name);
 // True when the regular file `name` (not followed if a link) belongs to this
 // user.
 bool OwnedByUser(const std::string& name);
+// True when `name` begins with `prefix` and ends with `suffix`, the two not overlapping.
+bool BeginsAndEnds(const std::string& name, const std::string& prefix, const std::string& suffix);
 // The names in `directory` (as for CreateUnnamed) that begin with `prefix`
 // and end with `suffix`, sorted; none when it cannot be read.
 std::vector<std::string> NamesIn(const std::string& directory, const std::string& prefix,

@@ -250,11 +250,8 @@ void FinishJournalsAmong(const std::string& directory, const std::vector<std::st
                          const FileIdentity* only) {
   FaultsHeldBack bookkeeping;
   std::string prefix = only != nullptr ? JournalStem(*only) : kJournalPrefix;
-  const size_t suffix = std::strlen(kJournalSuffix);
   for (const std::string& name : names) {
-    if (name.size() < prefix.size() + suffix || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix, suffix, kJournalSuffix) != 0)
-      continue;
+    if (!BeginsAndEnds(name, prefix, kJournalSuffix)) continue;
     if (only != nullptr && !JournalOf(name, prefix)) continue;
     std::string journal = directory + name;
     // Another user's journal is never applied: it could name any file.
