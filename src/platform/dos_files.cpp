@@ -96,7 +96,7 @@ namespace {
 
 // The names CreateUnique and LinkUnique choose from, ".sprite16-PID-N.tmp":
 // never ending in ".dat", so that the chooser never lists one.
-constexpr const char* kTemporaryPrefix = ".sprite16-";
+constexpr const char* kTemporaryPrefix = kOwnFilePrefix;
 constexpr const char* kTemporarySuffix = ".tmp";
 
 std::string NextTemporaryName(const std::string& directory) {

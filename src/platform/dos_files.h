@@ -37,6 +37,10 @@ Handle CreateUnique(const std::string& directory, std::string& name);
 // Gives the unnamed file `file` a name of its own choosing in `directory`,
 // as CreateUnique chooses it; `name` receives the name.
 bool LinkUnique(Handle file, const std::string& directory, std::string& name);
+// How the name of every file the services make for their own use begins
+// (temporary files, save journals), so that one look at a directory finds
+// them all.
+inline constexpr const char* kOwnFilePrefix = ".sprite16-";
 // Removes the temporary files that CreateUnique and LinkUnique named in
 // `directory` (as above) for this user and whose program no longer runs:
 // what a program killed in the middle of a write left behind.
