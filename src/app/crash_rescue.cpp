@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/rescue.h"
+#include "platform/runtime.h"
 #include "workspace/bank.h"
 #include "workspace/bank_status.h"
 
@@ -22,23 +23,7 @@ constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGSY
 constexpr size_t kWriterStackBytes = 64 * 1024;
 alignas(16) char writerStack[kWriterStackBytes];
 
-void Put(const char* text, size_t length) {
-  while (length > 0) {
-    ssize_t n = ::write(STDERR_FILENO, text, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    length -= static_cast<size_t>(n);
-  }
-}
-
-void PutText(const char* text) {
-  size_t length = 0;
-  while (text[length] != '\0') ++length;
-  Put(text, length);
-}
-
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
+bool WriteAll(int fd, const char* bytes, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, bytes, size);
     if (n < 0 && errno == EINTR) continue;
@@ -46,7 +31,13 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
     bytes += n;
     size -= static_cast<size_t>(n);
   }
-  return ::fsync(fd) == 0;
+  return true;
+}
+
+void PutText(const char* text) {
+  size_t length = 0;
+  while (text[length] != '\0') ++length;
+  WriteAll(STDERR_FILENO, text, length);
 }
 
 // The rescue file names, made when the writer is installed: nothing that
@@ -64,7 +55,7 @@ void WriteBank() {
     const char* name = rescueNames[number];
     int fd = ::open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
-    bool written = fd >= 0 && WriteAll(fd, slots, size);
+    bool written = fd >= 0 && WriteAll(fd, reinterpret_cast<const char*>(slots), size) && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
     if (written) {
       PutText("sprite16: the unsaved bank is in ");
@@ -106,11 +97,7 @@ void InstallCrashRescue() {
   action.sa_handler = OnCrash;
   action.sa_flags = SA_ONSTACK | SA_NODEFER;
   sigemptyset(&action.sa_mask);
-  for (int sig : kCrashSignals) {
-    struct sigaction before {};
-    if (::sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    ::sigaction(sig, &action, nullptr);
-  }
+  for (int sig : kCrashSignals) platform::runtime::CatchUnlessIgnored(sig, action);
 }
 
 }  // namespace app

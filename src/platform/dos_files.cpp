@@ -96,7 +96,7 @@ namespace {
 
 // The names CreateUnique and LinkUnique choose from, ".sprite16-PID-N.tmp":
 // never ending in ".dat", so that the chooser never lists one.
-constexpr const char* kTemporaryPrefix = ".sprite16-";
+constexpr const char* kTemporaryPrefix = kOwnFilePrefix;
 constexpr const char* kTemporarySuffix = ".tmp";
 
 std::string NextTemporaryName(const std::string& directory) {
@@ -161,10 +161,7 @@ bool LinkUnique(Handle file, const std::string& directory, std::string& name) {
 }
 
 void RemoveIfLeftoverTemporary(const std::string& directory, const std::string& name) {
-  const size_t prefix = std::strlen(kTemporaryPrefix), suffix = std::strlen(kTemporarySuffix);
-  if (name.size() < prefix + suffix || name.compare(0, prefix, kTemporaryPrefix) != 0 ||
-      name.compare(name.size() - suffix, suffix, kTemporarySuffix) != 0)
-    return;
+  if (!BeginsAndEnds(name, kTemporaryPrefix, kTemporarySuffix)) return;
   pid_t maker = MakerOf(name);
   std::string path = directory + name;
   if (maker > 0 && !MayStillRun(maker) && OwnedByUser(path)) Remove(path);
@@ -383,6 +380,11 @@ bool OwnedByUser(const std::string& name) {
   return ::lstat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
 }
 
+bool BeginsAndEnds(const std::string& name, const std::string& prefix, const std::string& suffix) {
+  return name.size() >= prefix.size() + suffix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 std::vector<std::string> NamesIn(const std::string& directory, const std::string& prefix,
                                  const std::string& suffix) {
   std::vector<std::string> names;
@@ -391,9 +393,7 @@ std::vector<std::string> NamesIn(const std::string& directory, const std::string
   if (dir == nullptr) return names;
   while (dirent* entry = ::readdir(dir)) {
     std::string candidate = entry->d_name;
-    if (candidate.size() >= prefix.size() + suffix.size() && candidate.compare(0, prefix.size(), prefix) == 0 &&
-        candidate.compare(candidate.size() - suffix.size(), suffix.size(), suffix) == 0)
-      names.push_back(std::move(candidate));
+    if (BeginsAndEnds(candidate, prefix, suffix)) names.push_back(std::move(candidate));
   }
   ::closedir(dir);
   std::sort(names.begin(), names.end());

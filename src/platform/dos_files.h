@@ -37,6 +37,10 @@ Handle CreateUnique(const std::string& directory, std::string& name);
 // Gives the unnamed file `file` a name of its own choosing in `directory`,
 // as CreateUnique chooses it; `name` receives the name.
 bool LinkUnique(Handle file, const std::string& directory, std::string& name);
+// How the name of every file the services make for their own use begins
+// (temporary files, save journals), so that one look at a directory finds
+// them all.
+inline constexpr const char* kOwnFilePrefix = ".sprite16-";
 // Removes the temporary files that CreateUnique and LinkUnique named in
 // `directory` (as above) for this user and whose program no longer runs:
 // what a program killed in the middle of a write left behind.
@@ -112,6 +116,8 @@ std::string AbsoluteName(const std::string& name);
 // True when the regular file `name` (not followed if a link) belongs to this
 // user.
 bool OwnedByUser(const std::string& name);
+// True when `name` begins with `prefix` and ends with `suffix`, the two not overlapping.
+bool BeginsAndEnds(const std::string& name, const std::string& prefix, const std::string& suffix);
 // The names in `directory` (as for CreateUnnamed) that begin with `prefix`
 // and end with `suffix`, sorted; none when it cannot be read.
 std::vector<std::string> NamesIn(const std::string& directory, const std::string& prefix,

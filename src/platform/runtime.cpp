@@ -77,16 +77,17 @@ std::vector<int> EndingSignals() {
 
 void FailWritesOverTheSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
 
+void CatchUnlessIgnored(int sig, const struct sigaction& action) {
+  struct sigaction before {};
+  if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) return;
+  sigaction(sig, &action, nullptr);
+}
+
 void InstallSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
-  for (int sig : EndingSignals()) {
-    struct sigaction before {};
-    // One that the program was started with ignored (nohup) stays ignored.
-    if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &action, nullptr);
-  }
+  for (int sig : EndingSignals()) CatchUnlessIgnored(sig, action);
 }
 
 void CheckSignals() {

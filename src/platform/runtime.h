@@ -7,6 +7,7 @@
 // Finish, which runs the exit handler once and prints the report.
 #pragma once
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ int Finish(const ProgramEnd& end);
 // stop (unsaved work is kept). A signal ignored when the program started
 // stays ignored.
 void InstallSignalHandlers();
+// Sets `action` for `sig`, unless the program was started with `sig`
+// ignored (nohup): such a signal stays ignored.
+void CatchUnlessIgnored(int sig, const struct sigaction& action);
 // Ignores SIGXFSZ, so that a write over the file size limit (ulimit -f)
 // fails (EFBIG) like one on a full disk, instead of ending the program in
 // the middle of a save.

@@ -17,7 +17,7 @@ namespace {
 
 // ".sprite16-DEVICE-INODE.journal", or with "-N" before the suffix when
 // that name is taken by a journal that was kept.
-constexpr const char* kJournalPrefix = ".sprite16-";
+constexpr const char* kJournalPrefix = kOwnFilePrefix;
 constexpr const char* kJournalSuffix = ".journal";
 constexpr int kJournalNamesPerFile = 10;
 // The first line: this magic, then the device, the inode, the old size, the
@@ -250,11 +250,8 @@ void FinishJournalsAmong(const std::string& directory, const std::vector<std::st
                          const FileIdentity* only) {
   FaultsHeldBack bookkeeping;
   std::string prefix = only != nullptr ? JournalStem(*only) : kJournalPrefix;
-  const size_t suffix = std::strlen(kJournalSuffix);
   for (const std::string& name : names) {
-    if (name.size() < prefix.size() + suffix || name.compare(0, prefix.size(), prefix) != 0 ||
-        name.compare(name.size() - suffix, suffix, kJournalSuffix) != 0)
-      continue;
+    if (!BeginsAndEnds(name, prefix, kJournalSuffix)) continue;
     if (only != nullptr && !JournalOf(name, prefix)) continue;
     std::string journal = directory + name;
     // Another user's journal is never applied: it could name any file.
@@ -265,7 +262,7 @@ void FinishJournalsAmong(const std::string& directory, const std::vector<std::st
 // One look at `directory` for both what a killed program can leave there:
 // its temporary files, then its journals (all, or with `only` that file's).
 void TidyDirectory(const std::string& directory, const FileIdentity* only) {
-  std::vector<std::string> names = NamesIn(directory, kJournalPrefix, "");
+  std::vector<std::string> names = NamesIn(directory, kOwnFilePrefix, "");
   for (const std::string& name : names) RemoveIfLeftoverTemporary(directory, name);
   FinishJournalsAmong(directory, names, only);
 }
