@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "png/png_decoder.h"
+
 namespace commands {
 
 namespace {
@@ -17,7 +19,7 @@ size_t CellOrigin(const SheetGrid& grid, int s) {
 }
 
 std::string Where(const SheetGrid& grid, size_t at) {
-  return "pixel (" + std::to_string(at % grid.width()) + ", " + std::to_string(at / grid.width()) + ")";
+  return png::PixelName(grid.width(), at);
 }
 
 }  // namespace
