@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   std::ostringstream svg;
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\" shape-rendering=\"crispEdges\">";
   bool used[256] = {};
-  for (uint8_t colour : std::vector<uint8_t>(bank.begin(), bank.begin() + kSide * kSide)) used[colour] = true;
+  for (int i = 0; i < kSide * kSide; ++i) used[bank[i]] = true;
   for (int colour = 1; colour < 256; ++colour) {
     if (!used[colour]) continue;
     char fill[8];

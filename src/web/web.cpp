@@ -17,7 +17,7 @@
 #include "host/window_title.h"
 #include "platform/dac.h"
 #include "platform/dos_names.h"
-#include "platform/dos_files.h"
+#include "platform/file_service_hooks.h"
 #include "platform/host.h"
 #include "platform/video.h"
 #include "workspace/bank_status.h"
