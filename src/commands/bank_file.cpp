@@ -15,6 +15,10 @@ namespace commands {
 
 namespace {
 
+FileIdentity IdentityOfStatus(const struct stat& status) {
+  return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+}
+
 class InputFile {
  public:
   ~InputFile() {
@@ -46,9 +50,7 @@ class InputFile {
   }
 
   uint64_t size() const { return static_cast<uint64_t>(status_.st_size); }
-  FileIdentity identity() const {
-    return FileIdentity{static_cast<uint64_t>(status_.st_dev), static_cast<uint64_t>(status_.st_ino)};
-  }
+  FileIdentity identity() const { return IdentityOfStatus(status_); }
 
   // Reads up to `count` bytes, fewer only at the file's end.
   bool Read(std::string& contents, size_t count, std::string& error) {
@@ -129,7 +131,7 @@ bool ReadWholeFile(const std::string& path, uint64_t limit, std::string& content
 std::optional<FileIdentity> IdentityOfName(const std::string& path) {
   struct stat status {};
   if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return FileIdentity{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+  return IdentityOfStatus(status);
 }
 
 }  // namespace commands

@@ -20,7 +20,7 @@ std::string Hex(const uint8_t* rgb) {
 }
 
 std::string PixelAt(const png::DecodedPng& picture, size_t i) {
-  return "pixel (" + std::to_string(i % picture.header.width) + ", " + std::to_string(i / picture.header.width) + ")";
+  return png::PixelName(picture.header.width, i);
 }
 
 // The colour index of every pixel of a true-colour picture (RGBA), or false

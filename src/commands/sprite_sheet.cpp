@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "png/png_decoder.h"
+
 namespace commands {
 
 namespace {
@@ -17,7 +19,7 @@ size_t CellOrigin(const SheetGrid& grid, int s) {
 }
 
 std::string Where(const SheetGrid& grid, size_t at) {
-  return "pixel (" + std::to_string(at % grid.width()) + ", " + std::to_string(at / grid.width()) + ")";
+  return png::PixelName(grid.width(), at);
 }
 
 }  // namespace
@@ -25,10 +27,11 @@ std::string Where(const SheetGrid& grid, size_t at) {
 std::vector<uint8_t> SheetOfSprites(const uint8_t* sprites, const SheetLayout& layout) {
   const size_t width = layout.width();
   const int scale = layout.scale;
+  const SheetGrid grid{layout.columns, layout.rows(), scale};
   std::vector<uint8_t> pixels(width * layout.height(), 0);
   for (int s = 0; s < layout.sprites; ++s) {
     const uint8_t* sprite = sprites + static_cast<size_t>(s) * kSpriteBytes;
-    uint8_t* cell = pixels.data() + CellOrigin(SheetGrid{layout.columns, layout.rows(), scale}, s);
+    uint8_t* cell = pixels.data() + CellOrigin(grid, s);
     for (int y = 0; y < kSpriteSide * scale; ++y) {
       const uint8_t* from = sprite + (y / scale) * kSpriteSide;
       uint8_t* to = cell + y * width;

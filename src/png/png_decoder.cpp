@@ -11,6 +11,10 @@
 
 namespace png {
 
+std::string PixelName(size_t width, size_t at) {
+  return "pixel (" + std::to_string(at % width) + ", " + std::to_string(at / width) + ")";
+}
+
 std::optional<std::string> PngHeader::Text(std::string_view keyword) const {
   for (const auto& [key, text] : texts)
     if (key == keyword) return text;
@@ -203,7 +207,7 @@ bool DecodePng(std::string_view bytes, const std::function<bool(const PngHeader&
     const size_t width = decoded.header.width;
     for (size_t i = 0; i < decoded.pixels.size(); ++i)
       if (decoded.pixels[i] >= paletteEntries) {
-        error = "pixel (" + std::to_string(i % width) + ", " + std::to_string(i / width) + ") has index " +
+        error = PixelName(width, i) + " has index " +
                 std::to_string(decoded.pixels[i]) + ", past the " + std::to_string(paletteEntries) +
                 " entries of the PNG's palette";
         decoded.pixels.clear();

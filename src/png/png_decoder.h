@@ -3,6 +3,7 @@
 // allocated.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,5 +45,9 @@ struct DecodedPng {
 // one-line reason.
 bool DecodePng(std::string_view bytes, const std::function<bool(const PngHeader&, std::string&)>& accept,
                DecodedPng& decoded, std::string& error);
+
+// "pixel (x, y)", for messages, of the pixel `at` of a picture `width`
+// pixels wide, counted row by row.
+std::string PixelName(size_t width, size_t at);
 
 }  // namespace png
