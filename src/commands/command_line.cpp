@@ -40,8 +40,10 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
   export_->add_flag("--frames", exportOptions_.frames,
                     "GIF and APNG: the sprites as the frames of one 16x16 animation (default: the sheet, its colours "
                     "cycling)");
-  export_->add_option("--fps", exportOptions_.fps, "The frames a second of --frames (default 8)")
-      ->check(CLI::Range(1, 50))
+  export_->add_option("--fps", exportOptions_.fps,
+                      "The frames a second of --frames, and of the durations of a .json atlas (default " +
+                          std::to_string(kDefaultFramesPerSecond) + ")")
+      ->check(CLI::Range(1, kMostFramesPerSecond))
       ->option_text("N");
   export_->add_flag("--force", exportOptions_.force, "Replace a file that exists");
   export_->footer(
