@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "commands/animation_export.h"
+#include "commands/atlas_export.h"
+#include "commands/header_export.h"
 #include "commands/png_import.h"
 
 namespace commands {
@@ -21,6 +23,9 @@ constexpr ExportFormat kFormats[] = {
     {"png", "", WriteSheetPng},
     {"gif", "", WriteGif},
     {"apng", "", WriteApng},
+    {"json", "", WriteJsonAtlas},
+    {"tsx", "", WriteTiledTileset},
+    {"h", "", WriteCHeader},
 };
 
 bool SameWord(std::string_view a, std::string_view b) {
