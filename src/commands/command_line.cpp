@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "commands/export_formats.h"
+
 namespace commands {
 
 namespace {
@@ -13,16 +15,18 @@ constexpr const char* kPaletteHelp =
 }  // namespace
 
 ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), helpFormat_(help) {
-  export_ = cli.add_subcommand("export", "Write banks as 8-bit indexed PNG sheets whose pixels are the colour indices");
+  export_ = cli.add_subcommand("export",
+                               "Write banks as indexed PNG sheets, animated GIF or APNG, JSON atlases, Tiled tilesets "
+                               "or C headers");
   export_->add_option("BANK.dat", exportOptions_.banks, "The banks (every sprite a bank holds, as the editor loads it)")
       ->required();
   export_->add_option("-o", exportOptions_.output,
-                      "The PNG to write; or a directory, for one PNG a bank named after it (DIR/BANK.png); DIR/ is "
-                      "made when it is missing")
+                      "The file to write, its extension naming the format; or a directory, for one file a bank named "
+                      "after it (DIR/BANK.png); DIR/ is made when it is missing")
       ->required()
-      ->option_text("OUT.png|DIR/");
+      ->option_text("OUT|DIR/");
   export_->add_option("--format", exportOptions_.format,
-                      "The format (default: by the extension of OUT; png for a directory)")
+                      "The format: " + ExportFormatNames() + " (default: by the extension of OUT; png for a directory)")
       ->option_text("NAME");
   export_->add_option("--columns", exportOptions_.columns, "Sprites across the sheet (default 16)")
       ->check(CLI::Range(1, 254))
@@ -34,7 +38,7 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
       ->check(CLI::Range(1, 16))
       ->option_text("N");
   export_->add_option("--palette", exportOptions_.palette, kPaletteHelp)->option_text("FILE");
-  export_->add_option("--transparent", exportOptions_.transparent, "Make colour INDEX see-through (a tRNS chunk)")
+  export_->add_option("--transparent", exportOptions_.transparent, "Make colour INDEX see-through (in every format)")
       ->check(CLI::Range(0, 255))
       ->option_text("INDEX");
   export_->add_flag("--frames", exportOptions_.frames,
@@ -47,9 +51,25 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
       ->option_text("N");
   export_->add_flag("--force", exportOptions_.force, "Replace a file that exists");
   export_->footer(
-      "The sheet records its sprite count, columns and scale in a text chunk, so that import gives back exactly the bank. "
-      "Nothing is written until every sheet is made. A file that exists is replaced only with --force, and never a "
-      "file that the export reads (a bank or the palette, by any name or link of it).");
+      "Formats, by the extension of OUT:\n"
+      "  .png   the sheet\n"
+      "  .gif   the sheet animated, its colours 224..254 cycling as in the editor, a frame a step of the cycle (128 "
+      "ms), looping for ever; --frames: the sprites in turn, at --fps\n"
+      "  .apng  the same as an animated PNG, its delays exact; its first frame is the sheet\n"
+      "  .json  the sheet (the .png of the same name beside it) and an atlas in Aseprite's json-array form\n"
+      "  .tsx   the sheet and a Tiled tileset of it\n"
+      "  .h     a C header: the sprites' colour indices and the palette (8-bit and the VGA's 6-bit)\n"
+      "Examples:\n"
+      "  sprite16 export b.dat -o b.png --scale 2\n"
+      "  sprite16 export b.dat -o b.gif\n"
+      "  sprite16 export walk.dat -o walk.apng --frames --fps 10\n"
+      "  sprite16 export b.dat -o b.json\n"
+      "  sprite16 export b.dat -o tiles.tsx --transparent 0\n"
+      "  sprite16 export b.dat -o sprites.h\n"
+      "The sheet records its sprite count, columns and scale in a text chunk, so that import gives back exactly the bank "
+      "(an APNG's first frame too). Every format takes the palette and --transparent; an animation's see-through colour "
+      "must not cycle. Nothing is written until every file is made. A file that exists is replaced only with --force, "
+      "and never a file that the export reads (a bank or the palette, by any name or link of it).");
 
   import_ = cli.add_subcommand("import", "Make a bank of a PNG sheet of 16x16 sprites");
   import_->add_option("IN.png", importOptions_.input,
@@ -110,8 +130,9 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
       ->check(CLI::IsMember({"export", "import", "info", "palette"}));
   cli.require_subcommand(0, 1);
 
-  help.AddForm({"export", "export BANK.dat... -o OUT.png|DIR/ [--columns N] [--sprite N] [--scale N] [--palette FILE] "
-                          "[--transparent INDEX] [--force]", export_->get_description()});
+  help.AddForm({"export", "export BANK.dat... -o OUT|DIR/ [--format NAME] [--columns N] [--sprite N] [--scale N] "
+                          "[--palette FILE] [--transparent INDEX] [--frames] [--fps N] [--force]",
+                 export_->get_description()});
   help.AddForm({"import", "import IN.png -o BANK.dat [--palette FILE] [--nearest|--keep-indices] [--sprites N] "
                           "[--transparent INDEX] [--force]", import_->get_description()});
   help.AddForm({"info", "info BANK.dat... [--json]", info_->get_description()});
