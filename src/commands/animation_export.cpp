@@ -127,22 +127,38 @@ std::array<uint8_t, kPaletteEntries> Identity() {
 }  // namespace
 
 // A GIF's frames keep the sheet's indices and bring their colours in a
-// table of their own, so that each shows the palette of its step.
+// table of their own, so that each shows the palette of its step. The
+// sheet's frames after the first hold only its cycling pixels: the others
+// are see-through there, so that the frame before shows, unchanged.
 bool WriteGif(const ExportPicture& picture, std::vector<ExportFile>& files, std::string& error) {
   AnimationPlan plan;
   if (!PlanAnimation(picture, plan, error)) return false;
-  GifAnimation gif{plan.width, plan.height, picture.transparent, {}};
+  GifAnimation gif{plan.width, plan.height, {}};
   const Rectangle cycling = CyclingPart(plan.pictures.front(), plan.width, plan.height);
   const std::vector<uint16_t> delays =
       Centiseconds(static_cast<int>(plan.frames.size()), plan.frameSeconds.numerator, plan.frameSeconds.denominator);
   const std::array<uint8_t, kPaletteEntries> same = Identity();
+  // The see-through index of the sheet's later frames: the one of
+  // --transparent (which does not cycle), else any that does not cycle.
+  const uint8_t unchanged = static_cast<uint8_t>(picture.transparent.value_or(0));
+  std::array<uint8_t, kPaletteEntries> onlyCycling;
+  for (int i = 0; i < kPaletteEntries; ++i) onlyCycling[i] = Cycles(static_cast<uint8_t>(i)) ? i : unchanged;
   for (size_t f = 0; f < plan.frames.size(); ++f) {
     const AnimationPlan::Frame& frame = plan.frames[f];
     const Rectangle r = FrameRectangle(plan, f, cycling);
-    gif.frames.push_back(GifFrame{Cut(plan.pictures[frame.picture], plan.width, r, same.data()), r.x, r.y, r.width,
-                                  r.height, CycledPalette(*picture.palette, frame.steps), delays[f],
-                                  // Each sprite replaces the one before, see-through pixels too.
-                                  !plan.sheet && picture.transparent.has_value()});
+    const bool later = plan.sheet && f > 0;
+    GifFrame out;
+    out.pixels = Cut(plan.pictures[frame.picture], plan.width, r, later ? onlyCycling.data() : same.data());
+    out.x = r.x;
+    out.y = r.y;
+    out.width = r.width;
+    out.height = r.height;
+    out.palette = CycledPalette(*picture.palette, frame.steps);
+    out.delay = delays[f];
+    out.transparent = later ? std::optional<int>(unchanged) : picture.transparent;
+    // Each sprite replaces the one before, see-through pixels too.
+    out.clearAfter = !plan.sheet && picture.transparent.has_value();
+    gif.frames.push_back(std::move(out));
   }
   files.push_back(ExportFile{picture.output, GifFile(gif)});
   return true;

@@ -149,9 +149,9 @@ std::string GifFile(const GifAnimation& animation) {
   for (const GifFrame& frame : animation.frames) {
     constexpr uint8_t kLeave = 1, kClear = 2;
     file += "\x21\xF9\x04";
-    file.push_back(static_cast<char>((frame.clearAfter ? kClear : kLeave) << 2 | (animation.transparent ? 1 : 0)));
+    file.push_back(static_cast<char>((frame.clearAfter ? kClear : kLeave) << 2 | (frame.transparent ? 1 : 0)));
     Put16(file, frame.delay);
-    file.push_back(static_cast<char>(animation.transparent.value_or(0)));
+    file.push_back(static_cast<char>(frame.transparent.value_or(0)));
     file.push_back('\0');
     file.push_back(',');
     Put16(file, frame.x);

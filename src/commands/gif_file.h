@@ -17,13 +17,14 @@ struct GifFrame {
   int x = 0, y = 0, width = 0, height = 0;
   Palette6 palette{};           // its colours: the global table when they are the first frame's
   uint16_t delay = 0;           // hundredths of a second
+  // The index that is see-through: what the frame before left shows there.
+  std::optional<int> transparent;
   bool clearAfter = false;      // the frame's rectangle is cleared to see-through before the next
 };
 
 struct GifAnimation {
   int width = 0, height = 0;
-  std::optional<int> transparent;  // the index that is see-through in every frame
-  std::vector<GifFrame> frames;    // at least one; the first covers the whole picture
+  std::vector<GifFrame> frames;  // at least one; the first covers the whole picture
 };
 
 // The GIF file; one of several frames loops for ever.
