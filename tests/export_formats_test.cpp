@@ -527,6 +527,14 @@ TEST_F(ExportFormats, TheHeaderCompilesIncludedTwiceAndHoldsTheBankAndThePalette
       EXPECT_EQ(static_cast<uint8_t>(bytes[bank.size() + 768 + i]), vga[i]) << i;
     }
   }
+  // A bank's name that would end the header's comment.
+  std::filesystem::create_directory(dir_.path() + "/x*");
+  dir_.WriteFile("x*/b.dat", RandomBank(2, 15));
+  Outcome o = Run({"export", "x*/b.dat", "-o", "b.h"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  dir_.WriteFile("b.c", "#include \"b.h\"\nint main(void) { return b_sprites[1][15][15] + B_SPRITE_COUNT - 2; }\n");
+  EXPECT_EQ(Shell(std::string(kCc) + " -std=c99 -Wall -Wextra -Werror -pedantic -c b.c -o b.o"), 0)
+      << dir_.ReadFile("tools.log");
 }
 
 }  // namespace
