@@ -104,8 +104,8 @@ TEST(JournalTrust, AJournalSwappedInBetweenTheLookAndTheOpenIsNeverApplied) {
   EXPECT_EQ(dir.ReadFile("theirs/forged"), "root's rescue") << "root's file stays, under its new name";
 }
 
-// A journal of the user's own in a directory of another user's names only
-// a file of that directory: one naming a file elsewhere is kept.
+// A journal beside its file names only a file of its own directory (it is
+// written nowhere else): one naming a file elsewhere is kept.
 TEST(JournalTrust, AJournalBesideItsFileNamesOnlyAFileOfItsDirectory) {
   ScratchDirectory dir;
   StateHome state(dir.path());
