@@ -15,6 +15,7 @@
 #include "host/key_input.h"
 #include "platform/bios_keyboard.h"
 #include "platform/code_page_437.h"
+#include "platform/dos_names.h"
 #include "platform/runtime.h"
 #include "support/callback_host.h"
 #include "support/file_checks.h"
@@ -67,6 +68,33 @@ TEST(CodePage437, WhatTheCodePageLacksBecomesTheStandIn) {
     bool exact = !c.exact;
     EXPECT_EQ(cp437::FromUtf8(c.utf8, exact), c.bytes) << c.utf8;
     EXPECT_EQ(exact, c.exact) << c.utf8;
+  }
+}
+
+// A name from the host keeps its bytes beside the text the program shows; a
+// name of the program's text is that text in UTF-8. Two names are the same
+// only when both agree.
+TEST(FileNames, AHostNameKeepsItsBytesAndATypedOneIsItsTextInUtf8) {
+  using platform::dos::FileName;
+  const struct {
+    const char* host;
+    const char* shown;
+    bool sameAsTyped;  // the name typed as it is shown leads to the same file
+  } cases[] = {
+      {"caf\xC3\xA9.dat", "caf\x82.dat", true},
+      {"plain.dat", "plain.dat", true},
+      {"\xE2\x82\xACuro.dat", "?uro.dat", false},
+      {"caf\xE9.dat", "caf?.dat", false},
+      {"?.dat", "?.dat", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    const FileName listed = FileName::OfHost(c.host);
+    const FileName typed(std::string{c.shown});
+    EXPECT_EQ(listed.text(), c.shown);
+    EXPECT_EQ(listed.host(), c.host);
+    EXPECT_EQ(typed.host(), cp437::ToUtf8(c.shown));
+    EXPECT_EQ(listed == typed, c.sameAsTyped);
   }
 }
 

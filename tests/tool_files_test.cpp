@@ -386,8 +386,8 @@ TEST_F(ToolFiles, AWriteThatFailsSaysWhyInOneLine) {
       ::setrlimit(RLIMIT_FSIZE, &size);
     });
     EXPECT_EQ(ran.code, 1) << ran.err;
-    EXPECT_EQ(ran.err, "sprite16 " + args[0] + ": cannot write " + args[3] + ": File too large\n");
-    EXPECT_FALSE(Exists(args[3]));
+    EXPECT_EQ(ran.err, "sprite16 " + args[0] + ": cannot write " + args.back() + ": File too large\n");
+    EXPECT_FALSE(Exists(args.back()));
   }
 }
 
