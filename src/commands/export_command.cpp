@@ -64,25 +64,15 @@ bool EncodeBank(const ExportOptions& options, const ExportFormat& format, const 
   return true;
 }
 
-bool Exists(const std::string& name) {
-  std::error_code ignored;
-  return fs::exists(fs::symlink_status(name, ignored));
-}
-
 // False, after the reason is reported, when a file would be written over
 // a file that this export reads (a bank, or the palette), or over another
 // file it writes: by name, and by what the names lead to, so that a link or
-// a second name of an input is caught as well. Without --force, no file may
-// exist.
+// a second name of an input is caught as well; or when a file may not be
+// written at all (one that exists, without --force; a directory).
 bool OutputsMayBeWritten(const std::vector<Sheet>& sheets, const std::string& paletteFile, bool force) {
-  struct Input {
-    std::string name;
-    FileIdentity identity;
-  };
-  std::vector<Input> inputs;
+  std::vector<ReadFile> inputs;
   for (const Sheet& sheet : sheets) inputs.push_back({sheet.bank, sheet.input});
-  const std::string palette = paletteFile.empty() ? screen::PaletteFileName : paletteFile;
-  if (std::optional<FileIdentity> identity = IdentityOfName(palette)) inputs.push_back({palette, *identity});
+  AddPaletteInput(paletteFile, inputs);
   std::vector<FileIdentity> written;
   std::set<std::string> names;
   for (const Sheet& sheet : sheets)
@@ -91,18 +81,16 @@ bool OutputsMayBeWritten(const std::vector<Sheet>& sheets, const std::string& pa
         Fail(kCommand, "two files would both be written to " + file.name);
         return false;
       }
-      if (!force && Exists(file.name)) {
-        Fail(kCommand, ExistsMessage(file.name));
+      if (std::string refusal = OutputRefusal(file.name, force); !refusal.empty()) {
+        Fail(kCommand, refusal);
         return false;
       }
       std::optional<FileIdentity> output = IdentityOfName(file.name);
       if (!output) continue;
-      for (const Input& input : inputs)
-        if (input.identity == *output) {
-          Fail(kCommand, file.name + (file.name == input.name ? "" : " is " + input.name + ", which") +
-                             " is read by this export; it is never written over");
-          return false;
-        }
+      if (std::string refusal = InputRefusal(file.name, inputs); !refusal.empty()) {
+        Fail(kCommand, refusal);
+        return false;
+      }
       for (const FileIdentity& other : written)
         if (other == *output) {
           Fail(kCommand, "two files would both be written to " + file.name);
@@ -122,11 +110,8 @@ bool WriteSheets(const std::vector<Sheet>& sheets, bool force, const std::string
   for (const Sheet& sheet : sheets)
     for (const ExportFile& file : sheet.files) {
       bool existed = Exists(file.name);
-      bool taken = false;
-      bool written = force ? WriteWholeFile(file.name, file.bytes, error)
-                           : WriteNewWholeFile(file.name, file.bytes, taken, error);
-      if (!written) {
-        Fail(kCommand, taken ? ExistsMessage(file.name) : error);
+      if (!WriteOutput(file.name, file.bytes, force, error)) {
+        Fail(kCommand, error);
         for (const std::string& name : made) ::unlink(name.c_str());
         if (!madeDirectory.empty()) ::rmdir(madeDirectory.c_str());
         return false;
@@ -188,7 +173,7 @@ int RunExport(const ExportOptions& options) {
     if (!outputs.insert(output).second) return Fail(kCommand, "two banks would both be written to " + output);
     // Refused before the work of encoding; the write refuses again a file
     // made meanwhile.
-    if (!options.force && Exists(output)) return Fail(kCommand, ExistsMessage(output));
+    if (std::string refusal = OutputRefusal(output, options.force); !refusal.empty()) return Fail(kCommand, refusal);
     sheets.push_back(Sheet{bank, output, {}, {}});
   }
   PaletteRead palette;
