@@ -17,7 +17,7 @@ tests_web="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
 
 # The groups, each one list. A tier needs some groups (without them its
 # build fails) and wants others (without them some tests are skipped).
-run_group=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcli11-dev)
+run_group=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libcli11-dev)
 web_group=(emscripten)
 test_group=(googletest libgtest-dev libbenchmark-dev)
 window_group=(xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev libxtst-dev strace)

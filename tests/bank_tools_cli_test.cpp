@@ -306,7 +306,7 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
          s.colourType = 0;
          s.palette.clear();
        }),
-       "--keep-indices takes an indexed PNG's indices", {"--keep-indices"}},
+       "--keep-indices takes the indices of an indexed PNG", {"--keep-indices"}},
       {"lie.png", lyingNote, "cell 2, past the sheet's 2 sprites", {}},
       {"misfit.png", variant([](PngRecipe& s) { s.texts = {{"sprite16", "sprites=40 columns=16 scale=1"}}; }),
        "does not fit", {}},

@@ -55,7 +55,7 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
       ->check(CLI::Range(1, 254))
       ->option_text("N");
   import_->add_option("--transparent", importOptions_.transparent,
-                      "The index of fully transparent pixels (default 0)")
+                      "The index of fully transparent pixels (default: the one the sheet's text chunk records, else 0)")
       ->check(CLI::Range(0, 255))
       ->option_text("INDEX");
   import_->add_flag("--force", importOptions_.force, "Replace BANK.dat if it exists");

@@ -13,7 +13,7 @@ namespace commands {
 
 struct ExportOptions {
   std::vector<std::string> banks;
-  std::string output;  // a PNG file, or a directory for one PNG a bank
+  std::string output;  // a PNG or Aseprite file, or a directory for one PNG a bank
   int columns = 16;
   std::optional<int> sprite;
   int scale = 1;
@@ -30,7 +30,7 @@ struct ImportOptions {
   bool nearest = false;
   bool keepIndices = false;
   std::optional<int> sprites;
-  int transparent = 0;
+  std::optional<int> transparent;  // none: the sheet's record, else 0
   bool force = false;
 };
 int RunImport(const ImportOptions& options);
