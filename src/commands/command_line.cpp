@@ -21,6 +21,9 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
                       "made when it is missing")
       ->required()
       ->option_text("OUT.png|DIR/");
+  export_->add_option("--format", exportOptions_.format,
+                      "The format (default: by the extension of OUT; png for a directory)")
+      ->option_text("NAME");
   export_->add_option("--columns", exportOptions_.columns, "Sprites across the sheet (default 16)")
       ->check(CLI::Range(1, 254))
       ->option_text("N");
@@ -34,7 +37,13 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
   export_->add_option("--transparent", exportOptions_.transparent, "Make colour INDEX see-through (a tRNS chunk)")
       ->check(CLI::Range(0, 255))
       ->option_text("INDEX");
-  export_->add_flag("--force", exportOptions_.force, "Replace a PNG that exists");
+  export_->add_flag("--frames", exportOptions_.frames,
+                    "GIF and APNG: the sprites as the frames of one 16x16 animation (default: the sheet, its colours "
+                    "cycling)");
+  export_->add_option("--fps", exportOptions_.fps, "The frames a second of --frames (default 8)")
+      ->check(CLI::Range(1, 50))
+      ->option_text("N");
+  export_->add_flag("--force", exportOptions_.force, "Replace a file that exists");
   export_->footer(
       "The sheet records its sprite count, columns and scale in a text chunk, so that import gives back exactly the bank. "
       "Nothing is written until every sheet is made. A file that exists is replaced only with --force, and never a "

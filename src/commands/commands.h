@@ -13,12 +13,15 @@ namespace commands {
 
 struct ExportOptions {
   std::vector<std::string> banks;
-  std::string output;  // a PNG or Aseprite file, or a directory for one PNG a bank
+  std::string output;  // a file, or a directory for one file a bank
+  std::string format;  // a name of export_formats.h; empty: by the output's extension
   int columns = 16;
   std::optional<int> sprite;
   int scale = 1;
   std::string palette;
   std::optional<int> transparent;
+  bool frames = false;  // GIF and APNG: the sprites as the frames of one animation
+  int fps = 8;          // of those frames
   bool force = false;
 };
 int RunExport(const ExportOptions& options);
