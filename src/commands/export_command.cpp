@@ -54,6 +54,9 @@ bool EncodeBank(const ExportOptions& options, const ExportFormat& format, const 
   }
   if (bank.longerThanBank())
     std::cerr << "sprite16 export: " << sheet.bank << " is longer than a bank; its first 254 sprites are taken, as the editor loads it\n";
+  else if (bank.trailingBytes > 0 && !options.sprite)
+    std::cerr << "sprite16 export: " << sheet.bank << " ends in a partial sprite of " << bank.trailingBytes
+              << " bytes after sprite " << bank.sprites - 1 << "; it is left out, as the editor's load leaves it out\n";
   const ExportPicture picture{first, layout, &palette, options.transparent, &options, sheet.bank, sheet.output};
   if (!format.write(picture, sheet.files, error)) {
     Fail(kCommand, sheet.bank + ": " + error);

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "commands/aseprite_export.h"
 #include "commands/png_import.h"
 
 namespace commands {
@@ -18,6 +19,7 @@ bool WriteSheetPng(const ExportPicture& picture, std::vector<ExportFile>& files,
 // One row a format: {name, alias, writer}.
 constexpr ExportFormat kFormats[] = {
     {"png", "", WriteSheetPng},
+    {"aseprite", "ase", WriteAseprite},
 };
 
 bool SameWord(std::string_view a, std::string_view b) {

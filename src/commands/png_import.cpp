@@ -26,19 +26,24 @@ std::string PixelAt(const png::DecodedPng& picture, size_t i) {
 }
 
 // The pixels given the lowest of several entries of their colour: the one
-// thing of a bank that a picture of colours cannot keep.
+// thing of a bank that a picture of colours cannot keep. Only the pixels
+// of the sprites count, not the empty cells after them.
 class SharedColours {
  public:
-  explicit SharedColours(const ColourMatch& match) : match_(match) {}
-  // `rgb` of `pixels` pixels was given the lowest entry of its colour.
-  void Given(const uint8_t* rgb, size_t pixels) {
+  SharedColours(const ColourMatch& match, size_t pixels) : match_(match), given_(pixels, false) {}
+  // Pixel `at` of colour `rgb` was given the lowest entry of its colour.
+  void Given(const uint8_t* rgb, size_t at) {
     if (match_.Sharing(rgb[0], rgb[1], rgb[2]) < 2) return;
-    pixels_ += pixels;
+    given_[at] = true;
     if (colours_.size() < kShown) colours_.insert(Hex(rgb));
   }
-  void Tell(std::vector<std::string>& notes) const {
-    if (pixels_ == 0) return;
-    std::string line = std::to_string(pixels_) + (pixels_ == 1 ? " pixel has" : " pixels have") +
+  void Tell(const SheetGrid& grid, int sprites, std::vector<std::string>& notes) const {
+    const size_t width = grid.width(), side = static_cast<size_t>(kSpriteSide) * grid.scale;
+    size_t pixels = 0;
+    for (size_t at = 0; at < given_.size(); ++at)
+      if (given_[at] && (at / width / side) * grid.columns + at % width / side < static_cast<size_t>(sprites)) ++pixels;
+    if (pixels == 0) return;
+    std::string line = std::to_string(pixels) + (pixels == 1 ? " pixel has" : " pixels have") +
                        " a colour that several palette entries share (";
     for (auto it = colours_.begin(); it != colours_.end(); ++it) line += (it == colours_.begin() ? "" : ", ") + *it;
     notes.push_back(line + "; the standard palette's 0, 16 and 248..255 are all black, 15 and 31 white): each was "
@@ -48,7 +53,7 @@ class SharedColours {
  private:
   static constexpr size_t kShown = 4;
   const ColourMatch& match_;
-  size_t pixels_ = 0;
+  std::vector<bool> given_;
   std::set<std::string> colours_;
 };
 
@@ -73,7 +78,7 @@ bool IndicesOfColours(const png::DecodedPng& picture, const ColourMatch& match, 
       error = PixelAt(picture, i) + " is " + Hex(rgba) + ", which is not in the palette " + kOtherWays + ")";
       return false;
     }
-    if (exact) shared.Given(rgba, 1);
+    if (exact) shared.Given(rgba, i);
     indices[i] = exact ? *exact : match.Nearest(rgba[0], rgba[1], rgba[2]);
   }
   return true;
@@ -86,8 +91,8 @@ bool IndicesOfEntries(const png::DecodedPng& picture, const ColourMatch& match, 
                       uint8_t transparent, std::vector<uint8_t>& indices, SharedColours& shared,
                       std::vector<std::string>& notes, std::string& error) {
   const std::vector<uint8_t>& palette = picture.palette;
-  std::array<size_t, kPaletteEntries> used{};
-  for (uint8_t p : picture.pixels) ++used[p];
+  std::array<bool, kPaletteEntries> used{};
+  for (uint8_t p : picture.pixels) used[p] = true;
   bool same = true;
   for (int j = 0; j < kPaletteEntries && same; ++j)
     same = !used[j] || match.Shows(static_cast<uint8_t>(j), palette[4 * j], palette[4 * j + 1], palette[4 * j + 2]);
@@ -107,7 +112,6 @@ bool IndicesOfEntries(const png::DecodedPng& picture, const ColourMatch& match, 
         to[j] = j;
       } else if (exact) {
         to[j] = *exact;
-        shared.Given(rgba, used[j]);
       } else if (rules.nearest) {
         to[j] = match.Nearest(rgba[0], rgba[1], rgba[2]);
         ++nearest;
@@ -120,6 +124,7 @@ bool IndicesOfEntries(const png::DecodedPng& picture, const ColourMatch& match, 
       ++entries;
       remapped += *to[j] != j;
     }
+    if (*to[j] != j && palette[4 * j + 3] != 0) shared.Given(&palette[4 * j], i);
     indices[i] = *to[j];
   }
   std::string line = "its palette is not the editor's: " + std::to_string(remapped) + " of the " +
@@ -168,7 +173,7 @@ bool SpritesOfPicture(const png::DecodedPng& picture, const PictureLayout& layou
     return false;
   }
   const ColourMatch match(*rules.palette);
-  SharedColours shared(match);
+  SharedColours shared(match, picture.header.indexed ? picture.pixels.size() : picture.pixels.size() / 4);
   const uint8_t transparent = TransparentIndex(rules, layout);
   std::vector<uint8_t> indices;
   std::vector<std::string> found;
@@ -176,8 +181,8 @@ bool SpritesOfPicture(const png::DecodedPng& picture, const PictureLayout& layou
   if (picture.header.indexed ? !IndicesOfEntries(picture, match, rules, transparent, indices, shared, found, error)
                              : !IndicesOfColours(picture, match, rules, transparent, indices, shared, error))
     return false;
-  shared.Tell(found);
   if (!SpriteCount(indices, layout, rules, uncounted, count, found, error)) return false;
+  shared.Tell(layout.grid, count, found);
   if (!SpritesOfSheet(indices, layout.grid, count, sprites, error)) {
     sprites.clear();
     return false;
