@@ -23,8 +23,9 @@ test_group=(googletest libgtest-dev libbenchmark-dev)
 window_group=(xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev libxtst-dev strace)
 fuzz_group=(clang libclang-rt-dev)
 package_group=(lintian mandoc desktop-file-utils)
-# Pictures made by other programs, for the import's tests.
-pictures_group=(imagemagick python3-pil)
+# Other programs, for the import's tests (pictures they made) and the
+# export's (they read what it writes; Tiled's tmxrasterizer draws a tileset).
+pictures_group=(imagemagick python3-pil tiled)
 page_group=(emscripten chromium)
 # The one-file page is also opened in Firefox.
 firefox_group=(firefox-esr)

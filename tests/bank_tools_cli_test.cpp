@@ -388,7 +388,7 @@ TEST_F(BankTools, HelpDescribesEachCommand) {
     EXPECT_NE(viaOption.out.find(std::string("Usage: sprite16 ") + command), std::string::npos) << viaOption.out;
   }
   Outcome o = Run({"--help"});
-  for (const char* usage : {"sprite16 export BANK.dat... -o OUT.png|DIR", "sprite16 import IN.png -o BANK.dat",
+  for (const char* usage : {"sprite16 export BANK.dat... -o OUT|DIR", "sprite16 import IN.png -o BANK.dat",
                             "sprite16 info BANK.dat... [--json]", "sprite16 palette [FILE] -o OUT.gpl"})
     EXPECT_NE(o.out.find(usage), std::string::npos) << usage;
 }

@@ -11,6 +11,10 @@
 
 namespace commands {
 
+// The frames a second of export --frames, and the bound of --fps.
+inline constexpr int kDefaultFramesPerSecond = 8;
+inline constexpr int kMostFramesPerSecond = 50;
+
 struct ExportOptions {
   std::vector<std::string> banks;
   std::string output;  // a file, or a directory for one file a bank
@@ -21,7 +25,7 @@ struct ExportOptions {
   std::string palette;
   std::optional<int> transparent;
   bool frames = false;  // GIF and APNG: the sprites as the frames of one animation
-  int fps = 8;          // of those frames
+  std::optional<int> fps;  // of those frames (and of the atlas's durations); default kDefaultFramesPerSecond
   bool force = false;
 };
 int RunExport(const ExportOptions& options);

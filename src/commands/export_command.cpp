@@ -57,11 +57,13 @@ bool EncodeBank(const ExportOptions& options, const ExportFormat& format, const 
   else if (bank.trailingBytes > 0 && !options.sprite)
     std::cerr << "sprite16 export: " << sheet.bank << " ends in a partial sprite of " << bank.trailingBytes
               << " bytes after sprite " << bank.sprites - 1 << "; it is left out, as the editor's load leaves it out\n";
-  const ExportPicture picture{first, layout, &palette, options.transparent, &options, sheet.bank, sheet.output};
+  std::vector<std::string> notes;
+  const ExportPicture picture{first, layout, &palette, options.transparent, &options, sheet.bank, sheet.output, &notes};
   if (!format.write(picture, sheet.files, error)) {
     Fail(kCommand, sheet.bank + ": " + error);
     return false;
   }
+  for (const std::string& note : notes) std::cerr << "sprite16 export: " << sheet.bank << ": " << note << "\n";
   return true;
 }
 
@@ -153,6 +155,22 @@ const ExportFormat* ChooseFormat(const ExportOptions& options, bool toDirectory)
   return format;
 }
 
+// The options that only some formats take; false after the refusal is
+// reported.
+bool OptionsFitTheFormat(const ExportOptions& options, const ExportFormat& format) {
+  const bool animated = format.name == "gif" || format.name == "apng";
+  if (options.frames && !animated) {
+    BadUse(kCommand, "--frames is for the animated formats, gif and apng");
+    return false;
+  }
+  const bool timed = animated ? options.frames : format.name != "png" && format.name != "tsx" && format.name != "h";
+  if (options.fps && !timed) {
+    BadUse(kCommand, animated ? "--fps is the rate of --frames" : "--fps is for gif and apng with --frames, and json");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int RunExport(const ExportOptions& options) {
@@ -163,7 +181,7 @@ int RunExport(const ExportOptions& options) {
   if (options.banks.size() > 1 && !toDirectory)
     return BadUse(kCommand, options.output + " is not a directory; several banks need -o DIR/");
   const ExportFormat* format = ChooseFormat(options, toDirectory);
-  if (format == nullptr) return exit_codes::kCommandBadUse;
+  if (format == nullptr || !OptionsFitTheFormat(options, *format)) return exit_codes::kCommandBadUse;
   std::vector<Sheet> sheets;
   std::set<std::string> outputs;
   for (const std::string& bank : options.banks) {

@@ -2,7 +2,10 @@
 
 #include <cctype>
 
+#include "commands/animation_export.h"
 #include "commands/aseprite_export.h"
+#include "commands/atlas_export.h"
+#include "commands/header_export.h"
 #include "commands/png_import.h"
 
 namespace commands {
@@ -19,7 +22,12 @@ bool WriteSheetPng(const ExportPicture& picture, std::vector<ExportFile>& files,
 // One row a format: {name, alias, writer}.
 constexpr ExportFormat kFormats[] = {
     {"png", "", WriteSheetPng},
+    {"gif", "", WriteGif},
+    {"apng", "", WriteApng},
     {"aseprite", "ase", WriteAseprite},
+    {"json", "", WriteJsonAtlas},
+    {"tsx", "", WriteTiledTileset},
+    {"h", "", WriteCHeader},
 };
 
 bool SameWord(std::string_view a, std::string_view b) {

@@ -29,6 +29,8 @@ struct ExportPicture {
   const ExportOptions* options = nullptr;  // the rest (--frames, --fps, ...)
   std::string bank;                    // the bank's name, as given
   std::string output;                  // the file to write: -o, or DIR/BANK.EXTENSION
+  // Lines worth telling the user, which export prints after the bank's name.
+  std::vector<std::string>* notes = nullptr;
 };
 
 // One file of a format's output; a format may make several (an atlas and
