@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -24,6 +25,7 @@ using namespace aseprite;
 // WORD, and the cels are at most this many in all.
 constexpr size_t kMaxLayers = 65536;
 constexpr size_t kMaxCels = size_t{1} << 18;
+constexpr size_t kNameKept = 60;
 
 // Little-endian reads from a view; a read past its end gives 0 and marks
 // the reader short.
@@ -117,7 +119,7 @@ class Reader {
     return Fail("frame " + std::to_string(frame_ + 1) + ", " + ChunkName(chunk_) + ": " + std::string(why));
   }
   std::string LayerName(size_t layer) const {
-    return "layer '" + PrintableName(std::string_view(layers_[layer].name).substr(0, 60)) + "'";
+    return "layer '" + PrintableName(layers_[layer].name) + "'";
   }
   bool ReadHeader(In& in, size_t fileSize);
   bool ReadFrame(In& in);
@@ -224,7 +226,8 @@ bool Reader::ReadLayer(In& in) {
   const uint32_t written = in.Byte();
   const uint32_t opacity = (flags_ & kLayerOpacityValid) ? written : kOpaque;
   in.Skip(3);
-  layer.name = std::string(in.Text());
+  // Kept only for messages, and only so much of it, whatever the file holds.
+  layer.name = std::string(in.Text().substr(0, kNameKept));
   if (in.Ended()) return Damaged("it ends before the layer's name does");
   if (layers_.size() == kMaxLayers) return Damaged("more than " + std::to_string(kMaxLayers) + " layers");
   if (layer.type > kTilemapLayer) return Damaged("layer type " + std::to_string(layer.type) + " is none of Aseprite's");
@@ -396,7 +399,9 @@ bool Reader::DrawCel(const Cel& cel, int frame, uint8_t* canvas, std::vector<boo
     z.next_out = row.data();
     z.avail_out = static_cast<uInt>(past ? 1 : rowBytes);
     while (z.avail_out > 0 && status == Z_OK) status = inflate(&z, Z_NO_FLUSH);
-    if (status != Z_OK && status != Z_STREAM_END) {
+    if (status == Z_BUF_ERROR) {
+      why = "its zlib data is cut short";
+    } else if (status != Z_OK && status != Z_STREAM_END) {
       why = std::string("its zlib data is damaged (") + (z.msg ? z.msg : "zlib error " + std::to_string(status)) + ")";
     } else if (!past && z.avail_out > 0) {
       why = "its zlib data ends before its " + std::to_string(cel.width) + "x" + std::to_string(cel.height) + " pixels";
