@@ -34,7 +34,7 @@ PaletteRead Vga() {
 void CheckRoundTrip(const std::vector<uint8_t>& sprites, std::optional<int> transparent, const PaletteRead& palette) {
   const int count = static_cast<int>(sprites.size() / commands::kSpriteBytes);
   std::string file, error;
-  if (!commands::AsepriteOfSprites(sprites.data(), count, palette.entries, transparent, file, error))
+  if (!commands::AsepriteOfSprites(sprites.data(), count, palette.entries, transparent, 100, file, error))
     fuzz::Fail("export of %d sprites failed: %s", count, error.c_str());
   std::vector<uint8_t> back;
   std::vector<std::string> notes;

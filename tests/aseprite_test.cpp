@@ -186,9 +186,10 @@ class AsepriteParser : public AsepriteFiles {
   }
 };
 
-// What ase-parser must read of an export of `bank` with that palette (6-bit)
-// and transparent index.
-std::string ExpectedParse(const std::string& bank, const uint8_t* palette, std::optional<int> transparent) {
+// What ase-parser must read of an export of `bank` with that palette (6-bit),
+// transparent index and frame duration.
+std::string ExpectedParse(const std::string& bank, const uint8_t* palette, std::optional<int> transparent,
+                          int milliseconds) {
   const int sprites = static_cast<int>(bank.size() / 256);
   std::string text = "size 16 16 depth 8 transparent " + std::to_string(transparent.value_or(0)) + " frames " +
                      std::to_string(sprites) + "\n";
@@ -199,8 +200,10 @@ std::string ExpectedParse(const std::string& bank, const uint8_t* palette, std::
     colours += '\xff';
   }
   text += "palette 256 " + Hex(colours) + "\n";
-  for (int s = 0; s < sprites; ++s)
+  for (int s = 0; s < sprites; ++s) {
+    text += "frame " + std::to_string(s) + " " + std::to_string(milliseconds) + "\n";
     text += "cel " + std::to_string(s) + " 0 0 0 255 2 16 16 " + Hex(bank.substr(s * 256, 256)) + "\n";
+  }
   return text;
 }
 
@@ -210,9 +213,10 @@ TEST_F(AsepriteParser, AnExportIsReadByAseParserAndImportsBackByteForByte) {
     std::optional<int> transparent;
     bool ownPalette;  // a mervos.pal in the directory
     const char* name;
+    std::optional<int> fps = std::nullopt;
   };
   const Case cases[] = {{1, std::nullopt, false, "one.aseprite"}, {1, 7, false, "one.ase"},
-                        {17, std::nullopt, true, "many.aseprite"}, {17, 200, true, "many.ase"},
+                        {17, std::nullopt, true, "many.aseprite", 10}, {17, 200, true, "many.ase"},
                         {254, std::nullopt, false, "full.aseprite"}, {254, 0, false, "full.ase"}};
   const std::string ownPalette = RandomBytes(768, 9);
   std::string sixBits;
@@ -224,11 +228,13 @@ TEST_F(AsepriteParser, AnExportIsReadByAseParserAndImportsBackByteForByte) {
     if (c.ownPalette) dir_.WriteFile("mervos.pal", ownPalette);
     std::vector<std::string> args = {"export", "bank.dat", "-o", c.name};
     if (c.transparent) args.insert(args.end(), {"--transparent", std::to_string(*c.transparent)});
+    if (c.fps) args.insert(args.end(), {"--fps", std::to_string(*c.fps)});
     Outcome o = Run(args);
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_EQ(o.err, "");
     const uint8_t* palette = c.ownPalette ? reinterpret_cast<const uint8_t*>(sixBits.data()) : Vga();
-    const std::string expected = ExpectedParse(bank, palette, c.transparent);
+    // Each frame lasts 1000/--fps ms, 125 by default (8 a second).
+    const std::string expected = ExpectedParse(bank, palette, c.transparent, 1000 / c.fps.value_or(8));
     EXPECT_EQ(Parse(c.name), expected);
     EXPECT_TRUE(Import(c.name) == bank) << "the bank came back changed";
 

@@ -10,8 +10,8 @@
 namespace commands {
 
 // The bank as an indexed Aseprite file, one 16x16 frame a sprite
-// (AsepriteOfSprites); --columns and --scale are the sheet's and do not
-// apply.
+// (AsepriteOfSprites), each lasting 1000/--fps ms; --columns is the
+// sheet's and does not apply.
 bool WriteAseprite(const ExportPicture& picture, std::vector<ExportFile>& files, std::string& error);
 
 }  // namespace commands

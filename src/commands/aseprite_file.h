@@ -19,9 +19,10 @@ namespace commands {
 // the PNG sheet shows them) in the new and the old palette chunk. Without
 // `transparent` the one layer is a background layer, which draws every
 // index as its colour; with it, a normal layer, and that index is the
-// file's transparent one. False with a one-line reason.
+// file's transparent one. Each frame lasts `milliseconds`. False with a
+// one-line reason.
 bool AsepriteOfSprites(const uint8_t* sprites, int count, const Palette6& palette, std::optional<int> transparent,
-                       std::string& file, std::string& error);
+                       int milliseconds, std::string& file, std::string& error);
 
 // Whether the bytes start as an Aseprite file (its magic number).
 bool IsAsepriteFile(std::string_view bytes);

@@ -46,7 +46,4 @@ inline constexpr uint16_t kLinkedCel = 1;
 inline constexpr uint16_t kCompressedCel = 2;
 inline constexpr uint16_t kTilemapCel = 3;
 
-// The frame duration written: Aseprite's default.
-inline constexpr uint16_t kFrameMilliseconds = 100;
-
 }  // namespace commands::aseprite

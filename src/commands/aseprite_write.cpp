@@ -107,7 +107,7 @@ bool WriteCel(Out& out, const uint8_t* sprite, std::string& error) {
 }  // namespace
 
 bool AsepriteOfSprites(const uint8_t* sprites, int count, const Palette6& palette, std::optional<int> transparent,
-                       std::string& file, std::string& error) {
+                       int milliseconds, std::string& file, std::string& error) {
   file.clear();
   Out out(file);
   out.Dword(0);  // the file's size, filled in at the end
@@ -117,7 +117,7 @@ bool AsepriteOfSprites(const uint8_t* sprites, int count, const Palette6& palett
   out.Word(kSpriteSide);
   out.Word(kIndexedDepth);
   out.Dword(kLayerOpacityValid);
-  out.Word(kFrameMilliseconds);
+  out.Word(static_cast<uint32_t>(milliseconds));  // the old speed field
   out.Zeros(8);
   out.Byte(static_cast<uint32_t>(transparent.value_or(0)));
   out.Zeros(3);
@@ -136,7 +136,7 @@ bool AsepriteOfSprites(const uint8_t* sprites, int count, const Palette6& palett
     out.Dword(0);  // the frame's size, filled in below
     out.Word(kFrameMagic);
     out.Word(chunks);
-    out.Word(kFrameMilliseconds);
+    out.Word(static_cast<uint32_t>(milliseconds));
     out.Zeros(2);
     out.Dword(chunks);
     if (first) {

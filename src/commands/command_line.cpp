@@ -45,7 +45,7 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
                     "GIF and APNG: the sprites as the frames of one 16x16 animation (default: the sheet, its colours "
                     "cycling)");
   export_->add_option("--fps", exportOptions_.fps,
-                      "The frames a second of --frames, and of the durations of a .json atlas (default " +
+                      "The frames a second of --frames, and of the durations of an Aseprite file's frames and a .json atlas's (default " +
                           std::to_string(kDefaultFramesPerSecond) + ")")
       ->check(CLI::Range(1, kMostFramesPerSecond))
       ->option_text("N");
@@ -56,8 +56,8 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
       "  .gif   the sheet animated, its colours 224..254 cycling as in the editor, a frame a step of the cycle (128 "
       "ms), looping for ever; --frames: the sprites in turn, at --fps\n"
       "  .apng  the same as an animated PNG, its delays exact; its first frame is the sheet\n"
-      "  .aseprite  (or .ase) an indexed Aseprite file of the 256 colours, one 16x16 frame a sprite: one "
-      "background layer; with --transparent a normal layer, that index the file's transparent one\n"
+      "  .aseprite  (or .ase) an indexed Aseprite file of the 256 colours, one 16x16 frame a sprite (of 1000/--fps "
+      "ms): one background layer; with --transparent a normal layer, that index the file's transparent one\n"
       "  .json  the sheet (the .png of the same name beside it) and an atlas in Aseprite's json-array form\n"
       "  .tsx   the sheet and a Tiled tileset of it\n"
       "  .h     a C header: the sprites' colour indices and the palette (8-bit and the VGA's 6-bit)\n"

@@ -165,7 +165,12 @@ bool OptionsFitTheFormat(const ExportOptions& options, const ExportFormat& forma
   }
   const bool timed = animated ? options.frames : format.name != "png" && format.name != "tsx" && format.name != "h";
   if (options.fps && !timed) {
-    BadUse(kCommand, animated ? "--fps is the rate of --frames" : "--fps is for gif and apng with --frames, and json");
+    BadUse(kCommand, animated ? "--fps is the rate of --frames"
+                              : "--fps is for gif and apng with --frames, aseprite and json");
+    return false;
+  }
+  if (format.name == "aseprite" && options.scale != 1) {
+    BadUse(kCommand, "--scale is not for aseprite: its frames are the sprites, 16x16");
     return false;
   }
   return true;

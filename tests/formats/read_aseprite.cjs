@@ -3,6 +3,7 @@
 //   size WIDTH HEIGHT depth DEPTH transparent INDEX frames N
 //   layer visible|hidden background|normal TYPE OPACITY BLEND NAME
 //   palette SIZE HEX (red, green, blue, alpha of each entry)
+//   frame FRAME DURATION (milliseconds)
 //   cel FRAME LAYER X Y OPACITY TYPE WIDTH HEIGHT HEX (the pixels, inflated)
 // Usage: node read_aseprite.cjs FILE
 'use strict';
@@ -21,6 +22,7 @@ for (const layer of ase.layers) {
 const colours = ase.palette.colors.map((c) => [c.red, c.green, c.blue, c.alpha]).flat();
 lines.push(`palette ${ase.palette.paletteSize} ${Buffer.from(colours).toString('hex')}`);
 ase.frames.forEach((frame, f) => {
+  lines.push(`frame ${f} ${frame.frameDuration}`);
   for (const cel of frame.cels) {
     lines.push(`cel ${f} ${cel.layerIndex} ${cel.xpos} ${cel.ypos} ${cel.opacity} ${cel.celType} ${cel.w} ${cel.h} ` +
                (cel.rawCelData ? cel.rawCelData.toString('hex') : '-'));
