@@ -41,7 +41,7 @@ std::string Hex(std::string_view bytes) {
 }
 
 // Little-endian fields, as the format has them.
-void Put(std::string& to, uint32_t value, int bytes) {
+void Put(std::string& to, uint64_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) to += static_cast<char>((value >> (8 * i)) & 0xff);
 }
 
