@@ -231,6 +231,12 @@ TEST_F(ExportFormats, AnAtlasAndItsSheetAreCheckedTogetherAndNeitherIsLeftHalfWr
   EXPECT_NE(o.err.find("c.png is read by this export"), std::string::npos) << o.err;
   EXPECT_FALSE(Exists("c.tsx"));
 
+  // A name the atlas cannot give: JSON and XML text are UTF-8.
+  o = Run({"export", "b.dat", "-o", "\xff.json"});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_EQ(o.err, "sprite16 export: b.dat: the sheet's name \xef\xbf\xbd.png is not UTF-8, which a JSON atlas cannot give\n");
+  EXPECT_FALSE(Exists("\xff.json"));
+
   // The sheet cannot be written (a directory has its name): the atlas made
   // a moment before is removed again.
   std::filesystem::create_directory(dir_.path() + "/d.png");
@@ -357,6 +363,20 @@ TEST_F(AnimationTest, FramesShowTheSpritesInTurnAtTheirRateWithTheCycleOnTop) {
       EXPECT_DOUBLE_EQ(a.durations[j], 100.0);
     }
   }
+}
+
+// When the sprites and the cycle come round together only after more than
+// 1024 frames, the sprites go round as often as covers one cycle, and a
+// line says where the cycle starts again.
+TEST_F(AnimationTest, ALoopTooLongForTheCycleIsCutAfterOneCycleAndSaysSo) {
+  dir_.WriteFile("bank.dat", RandomBank(20, 14));
+  Outcome o = Run({"export", "bank.dat", "-o", "f.gif", "--frames"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  // 20 frames of 125 ms against 56 steps of 128 ms: 35,840 frames to meet;
+  // three times the sprites (7.5 s) cover the cycle's 7.168 s.
+  EXPECT_EQ(o.err, "sprite16 export: bank.dat: the sprites and the colour cycle come round together only after 35840 "
+                   "frames; the animation holds 60 (7.50 s), and the cycle starts again with it\n");
+  EXPECT_EQ(ReadWithPillow("f.gif").frames.size(), 60u);
 }
 
 TEST_F(ExportFormats, AnAnimationsSeeThroughColourMustNotCycle) {
@@ -508,6 +528,14 @@ TEST_F(ExportFormats, TheHeaderCompilesIncludedTwiceAndHoldsTheBankAndThePalette
       EXPECT_EQ(static_cast<uint8_t>(bytes[bank.size() + 768 + i]), vga[i]) << i;
     }
   }
+  // A bank's name that would end the header's comment.
+  std::filesystem::create_directory(dir_.path() + "/x*");
+  dir_.WriteFile("x*/b.dat", RandomBank(2, 15));
+  Outcome o = Run({"export", "x*/b.dat", "-o", "b.h"});
+  ASSERT_EQ(o.exitCode, 0) << o.err;
+  dir_.WriteFile("b.c", "#include \"b.h\"\nint main(void) { return b_sprites[1][15][15] + B_SPRITE_COUNT - 2; }\n");
+  EXPECT_EQ(Shell(std::string(kCc) + " -std=c99 -Wall -Wextra -Werror -pedantic -c b.c -o b.o"), 0)
+      << dir_.ReadFile("tools.log");
 }
 
 }  // namespace

@@ -26,8 +26,11 @@ std::string Upper(std::string text) {
 // A name for the header's comment: no control character, and no "*/" to
 // end the comment early.
 std::string CommentText(std::string_view name) {
-  std::string text = PrintableName(name);
-  for (size_t at = text.find("*/"); at != std::string::npos; at = text.find("*/", at)) text.insert(at + 1, " ");
+  std::string text;
+  for (char c : PrintableName(name)) {
+    if (c == '/' && !text.empty() && text.back() == '*') text += ' ';
+    text += c;
+  }
   return text;
 }
 
