@@ -182,14 +182,15 @@ TEST_F(ExportFormats, TheExtensionOrFormatPicksTheFormatAndAnUnknownOneIsRefused
     std::vector<std::string> args;
     const char* says;
   };
-  const std::string known = "png, gif, apng, json, tsx, h";
+  const std::string known = "png, gif, apng, aseprite, ase, json, tsx, h";
   const Refused refused[] = {
       {{"-o", "b.bmp"}, "cannot tell the format of b.bmp by its extension: it must be one of "},
       {{"-o", "sheet"}, "cannot tell the format of sheet by its extension"},
       {{"-o", "b.png", "--format", "bmp"}, "no format is called bmp; the formats are "},
       {{"-o", "b.png", "--frames"}, "--frames is for the animated formats, gif and apng"},
       {{"-o", "b.gif", "--fps", "10"}, "--fps is the rate of --frames"},
-      {{"-o", "b.tsx", "--fps", "10"}, "--fps is for gif and apng with --frames, and json"},
+      {{"-o", "b.tsx", "--fps", "10"}, "--fps is for gif and apng with --frames, aseprite and json"},
+      {{"-o", "b.aseprite", "--scale", "2"}, "--scale is not for aseprite: its frames are the sprites, 16x16"},
   };
   for (const Refused& r : refused) {
     std::vector<std::string> args = {"export", "b.dat"};

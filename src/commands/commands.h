@@ -37,7 +37,7 @@ struct ImportOptions {
   bool nearest = false;
   bool keepIndices = false;
   std::optional<int> sprites;
-  int transparent = 0;
+  std::optional<int> transparent;  // none: the sheet's record, else 0
   bool force = false;
 };
 int RunImport(const ImportOptions& options);

@@ -54,6 +54,9 @@ bool EncodeBank(const ExportOptions& options, const ExportFormat& format, const 
   }
   if (bank.longerThanBank())
     std::cerr << "sprite16 export: " << sheet.bank << " is longer than a bank; its first 254 sprites are taken, as the editor loads it\n";
+  else if (bank.trailingBytes > 0 && !options.sprite)
+    std::cerr << "sprite16 export: " << sheet.bank << " ends in a partial sprite of " << bank.trailingBytes
+              << " bytes after sprite " << bank.sprites - 1 << "; it is left out, as the editor's load leaves it out\n";
   std::vector<std::string> notes;
   const ExportPicture picture{first, layout, &palette, options.transparent, &options, sheet.bank, sheet.output, &notes};
   if (!format.write(picture, sheet.files, error)) {
@@ -85,12 +88,12 @@ bool OutputsMayBeWritten(const std::vector<Sheet>& sheets, const std::string& pa
         Fail(kCommand, refusal);
         return false;
       }
-      std::optional<FileIdentity> output = IdentityOfName(file.name);
-      if (!output) continue;
       if (std::string refusal = InputRefusal(file.name, inputs); !refusal.empty()) {
         Fail(kCommand, refusal);
         return false;
       }
+      std::optional<FileIdentity> output = IdentityOfName(file.name);
+      if (!output) continue;
       for (const FileIdentity& other : written)
         if (other == *output) {
           Fail(kCommand, "two files would both be written to " + file.name);
@@ -147,7 +150,12 @@ bool OptionsFitTheFormat(const ExportOptions& options, const ExportFormat& forma
   }
   const bool timed = animated ? options.frames : format.name != "png" && format.name != "tsx" && format.name != "h";
   if (options.fps && !timed) {
-    BadUse(kCommand, animated ? "--fps is the rate of --frames" : "--fps is for gif and apng with --frames, and json");
+    BadUse(kCommand, animated ? "--fps is the rate of --frames"
+                              : "--fps is for gif and apng with --frames, aseprite and json");
+    return false;
+  }
+  if (format.name == "aseprite" && options.scale != 1) {
+    BadUse(kCommand, "--scale is not for aseprite: its frames are the sprites, 16x16");
     return false;
   }
   return true;

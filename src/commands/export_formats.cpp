@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "commands/animation_export.h"
+#include "commands/aseprite_export.h"
 #include "commands/atlas_export.h"
 #include "commands/header_export.h"
 #include "commands/png_import.h"
@@ -23,6 +24,7 @@ constexpr ExportFormat kFormats[] = {
     {"png", "", WriteSheetPng},
     {"gif", "", WriteGif},
     {"apng", "", WriteApng},
+    {"aseprite", "ase", WriteAseprite},
     {"json", "", WriteJsonAtlas},
     {"tsx", "", WriteTiledTileset},
     {"h", "", WriteCHeader},
