@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "commands/sprite_sheet.h"
+
 namespace commands {
 
 struct ExportOptions {
   std::vector<std::string> banks;
   std::string output;  // a PNG file, or a directory for one PNG a bank
-  int columns = 16;
+  int columns = kDefaultColumns;
   std::optional<int> sprite;
   int scale = 1;
   std::string palette;

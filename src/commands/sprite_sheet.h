@@ -16,10 +16,12 @@ inline constexpr int kSpriteSide = workspace::kSpriteSize;
 inline constexpr int kSpriteBytes = workspace::kSpriteBytes;
 inline constexpr int kMaxSprites = workspace::SlotCount;
 inline constexpr int kMaxScale = 16;
+// The sprites across a sheet that export writes unless told otherwise.
+inline constexpr int kDefaultColumns = 16;
 
 struct SheetLayout {
   int sprites = 1;
-  int columns = 16;
+  int columns = kDefaultColumns;
   int scale = 1;
 
   int rows() const { return (sprites + columns - 1) / columns; }

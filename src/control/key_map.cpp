@@ -6,6 +6,7 @@
 #include "files/name_entry.h"
 #include "files/sprite_file.h"
 #include "pickers/clipboard.h"
+#include "pickers/color_picker.h"
 #include "pickers/sprite_picker.h"
 #include "platform/pc_keys.h"
 #include "screen/popups.h"
@@ -30,9 +31,9 @@ void UpLeft() { workspace::MoveCursorUp(); workspace::MoveCursorLeft(); }
 void RightUp() { workspace::MoveCursorRight(); workspace::MoveCursorUp(); }
 void DownLeft() { workspace::MoveCursorDown(); workspace::MoveCursorLeft(); }
 void RightDown() { workspace::MoveCursorRight(); workspace::MoveCursorDown(); }
-// The key map's own colour steps keep the colour within 0..254.
-void ColorDown() { common::StepDown(workspace::EditorState.currentColor, 0, 254); }
-void ColorUp() { common::StepUp(workspace::EditorState.currentColor, 0, 254); }
+// The key map's own colour steps, within the colour picker's range.
+void ColorDown() { common::StepDown(workspace::EditorState.currentColor, 0, pickers::kHighestStepColor); }
+void ColorUp() { common::StepUp(workspace::EditorState.currentColor, 0, pickers::kHighestStepColor); }
 void LoadChosenFile() { files::LoadSpriteFile(files::ChooseFile()); }
 
 // The painting tools, transforms and bank commands. The colour under the
