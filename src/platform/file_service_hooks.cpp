@@ -8,6 +8,7 @@ namespace {
 std::array<int, kFileOpCount> faults = {};
 bool confined = false;
 int holdsBack = 0;
+void (*lockBusyHook)() = nullptr;
 }  // namespace
 
 void InjectFault(FileOp op, int count) { faults[static_cast<size_t>(op)] = count; }
@@ -15,6 +16,7 @@ void InjectFault(FileOp op, int count) { faults[static_cast<size_t>(op)] = count
 void ClearFaults() {
   faults.fill(0);
   confined = false;
+  lockBusyHook = nullptr;
 }
 
 void ConfineToCurrentDirectory(bool on) { confined = on; }
@@ -28,6 +30,12 @@ bool FaultInjected(FileOp op) {
   if (n == 0) return false;
   --n;
   return true;
+}
+
+void OnLockBusy(void (*hook)()) { lockBusyHook = hook; }
+
+void LockBusy() {
+  if (lockBusyHook != nullptr) lockBusyHook();
 }
 
 bool NameRefused(const std::string& name) { return confined && name.find('/') != std::string::npos; }

@@ -35,9 +35,16 @@ class FaultsHeldBack {
   FaultsHeldBack& operator=(const FaultsHeldBack&) = delete;
 };
 
+// Runs `hook` each time a write finds its file's lock held by another
+// program, before it pauses to try again: a test's signal that the write
+// waits. Null (the default, and after ClearFaults) runs nothing.
+void OnLockBusy(void (*hook)());
+
 // For the services: true when this call of `op` is to fail (and counts it).
 bool FaultInjected(FileOp op);
 // For the services: true when the confinement refuses `name`.
 bool NameRefused(const std::string& name);
+// For the services: the lock was busy (runs the hook of OnLockBusy).
+void LockBusy();
 
 }  // namespace platform::dos
