@@ -23,7 +23,13 @@ cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Rel
   -DSPRITE16_FUZZ=ON -DSPRITE16_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target fuzz_targets >/dev/null
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/sprite16-fuzz-run-XXXXXX")
+# The editor's targets save, sync and remove files in their scratch
+# directories at every run; on a disk the syncs alone take more time than
+# the runs. So the work goes to memory (/dev/shm, or FUZZ_SCRATCH) where
+# there is a place for it, else under TMPDIR.
+scratch=${FUZZ_SCRATCH:-/dev/shm}
+if ! [ -d "$scratch" ] || ! [ -w "$scratch" ]; then scratch=${TMPDIR:-/tmp}; fi
+work=$(mktemp -d "$scratch/sprite16-fuzz-run-XXXXXX")
 # Targets still running when the script is stopped are stopped with it.
 trap 'jobs -p | xargs -r kill 2>/dev/null; wait; rm -rf "$work"' EXIT
 # The targets make their scratch directories under TMPDIR; a crashing run
