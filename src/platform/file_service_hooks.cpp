@@ -1,14 +1,16 @@
 #include "platform/file_service_hooks.h"
 
 #include <array>
+#include <utility>
 
 namespace platform::dos {
 
 namespace {
 std::array<int, kFileOpCount> faults = {};
 bool confined = false;
+std::function<void(const std::string&)> beforeOpeningFound;
 int holdsBack = 0;
-void (*lockBusyHook)() = nullptr;
+std::function<void()> lockBusy;
 }  // namespace
 
 void InjectFault(FileOp op, int count) { faults[static_cast<size_t>(op)] = count; }
@@ -16,10 +18,25 @@ void InjectFault(FileOp op, int count) { faults[static_cast<size_t>(op)] = count
 void ClearFaults() {
   faults.fill(0);
   confined = false;
-  lockBusyHook = nullptr;
+  beforeOpeningFound = nullptr;
+  lockBusy = nullptr;
 }
 
 void ConfineToCurrentDirectory(bool on) { confined = on; }
+
+void SetBeforeOpeningFound(std::function<void(const std::string& name)> hook) {
+  beforeOpeningFound = std::move(hook);
+}
+
+void BeforeOpeningFound(const std::string& name) {
+  if (beforeOpeningFound) beforeOpeningFound(name);
+}
+
+void SetOnLockBusy(std::function<void()> hook) { lockBusy = std::move(hook); }
+
+void LockBusy() {
+  if (lockBusy) lockBusy();
+}
 
 FaultsHeldBack::FaultsHeldBack() { ++holdsBack; }
 FaultsHeldBack::~FaultsHeldBack() { --holdsBack; }
@@ -30,12 +47,6 @@ bool FaultInjected(FileOp op) {
   if (n == 0) return false;
   --n;
   return true;
-}
-
-void OnLockBusy(void (*hook)()) { lockBusyHook = hook; }
-
-void LockBusy() {
-  if (lockBusyHook != nullptr) lockBusyHook();
 }
 
 bool NameRefused(const std::string& name) { return confined && name.find('/') != std::string::npos; }
