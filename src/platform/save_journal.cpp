@@ -376,7 +376,7 @@ Journal BeginJournal(const std::string& target, Handle file, const std::vector<u
     if (directory == state && !MakeDirectories(state)) continue;
     for (int number = 0; number < kJournalNamesPerFile; ++number) {
       std::string name = JournalName(directory, r.file, number);
-      NewFileResult result = WriteNewFile(name, record.data(), static_cast<uint32_t>(record.size()));
+      NewFileResult result = WriteNewFile(FileName::OfHost(name), record.data(), static_cast<uint32_t>(record.size()));
       struct stat st {};
       if (result == NewFileResult::Written && ::lstat(name.c_str(), &st) == 0)
         return Journal{name, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
@@ -443,10 +443,10 @@ void FinishCutShortWritesAtStart() {
   if (!state.empty()) TidyDirectory(state, nullptr);
 }
 
-void FinishCutShortWritesOf(const std::string& name) {
+void FinishCutShortWritesOf(const FileName& name) {
   FileIdentity file;
-  if (!StatIdentity(name, file)) return;
-  FinishCutShortWrites(DirectoryPart(name), &file);
+  if (!StatIdentity(name.host(), file)) return;
+  FinishCutShortWrites(DirectoryPart(name.host()), &file);
   std::string state = JournalDirectory();
   if (!state.empty()) FinishCutShortWrites(state, &file);
 }
