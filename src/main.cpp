@@ -11,6 +11,7 @@
 #include <new>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/crash_rescue.h"
@@ -113,10 +114,15 @@ int Main(int argc, char** argv) {
     return exit_codes::kBadUse;
   }
   platform::runtime::FailWritesOverTheSizeLimit();
+  // A tool's run looks at each directory once, and makes the names of what
+  // it wrote durable once a directory, as it ends.
+  std::optional<platform::dos::WriteBatch> toolRun;
+  if (commands.Chosen()) toolRun.emplace();
   // What a sprite16 killed in the middle of a save left behind.
   platform::dos::FinishCutShortWritesAtStart();
   // The tools never reach the editor or its window.
   if (std::optional<int> code = commands.Run()) return *code;
+  toolRun.reset();
   if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
   if (headless != !scriptPath.empty()) {
     std::cerr << "sprite16: --headless and --script go together\nTry 'sprite16 --help'.\n";

@@ -167,9 +167,61 @@ void RemoveIfLeftoverTemporary(const std::string& directory, const std::string& 
   if (maker > 0 && !MayStillRun(maker) && OwnedByUser(path)) Remove(path);
 }
 
+namespace {
+
+// What the WriteBatch of this run knows: each directory looked at, by its
+// device and inode, with the names found, and the directories whose names
+// are to be made durable at its end.
+struct Batch {
+  struct Looked {
+    dev_t device;
+    ino_t inode;
+    std::vector<std::string> names;
+    bool tidied = false;
+  };
+  std::vector<Looked> looked;
+  std::vector<std::string> toCommit;
+};
+Batch* batch = nullptr;
+
+// The batch's memory of `directory`; nullptr outside a batch or when the
+// directory cannot be looked at.
+Batch::Looked* Remembered(const std::string& directory) {
+  struct stat st {};
+  if (batch == nullptr || NameRefused(directory) || ::stat(DirectoryOrHere(directory).c_str(), &st) != 0) return nullptr;
+  for (Batch::Looked& looked : batch->looked)
+    if (looked.device == st.st_dev && looked.inode == st.st_ino) return &looked;
+  batch->looked.push_back(Batch::Looked{st.st_dev, st.st_ino, NamesIn(directory, kOwnFilePrefix, ""), false});
+  return &batch->looked.back();
+}
+
+}  // namespace
+
+WriteBatch::WriteBatch() { batch = new Batch; }
+
+WriteBatch::~WriteBatch() {
+  Batch* ending = batch;
+  batch = nullptr;
+  for (const std::string& name : ending->toCommit) CommitDirectoryOf(name);
+  delete ending;
+}
+
+std::vector<std::string> OwnFilesIn(const std::string& directory) {
+  if (Batch::Looked* looked = Remembered(directory)) return looked->names;
+  return NamesIn(directory, kOwnFilePrefix, "");
+}
+
+bool FirstTidyOf(const std::string& directory) {
+  Batch::Looked* looked = Remembered(directory);
+  if (looked == nullptr) return true;
+  bool first = !looked->tidied;
+  looked->tidied = true;
+  return first;
+}
+
 void RemoveLeftoverTemporaries(const std::string& directory) {
-  for (const std::string& name : NamesIn(directory, kTemporaryPrefix, kTemporarySuffix))
-    RemoveIfLeftoverTemporary(directory, name);
+  if (!FirstTidyOf(directory)) return;
+  for (const std::string& name : OwnFilesIn(directory)) RemoveIfLeftoverTemporary(directory, name);
 }
 
 std::string DirectoryPart(const std::string& name) { return name.substr(0, name.rfind('/') + 1); }
@@ -254,6 +306,13 @@ void CommitDirectoryOf(const std::string& name) {
   // as they get.
   ::fsync(fd);
   ::close(fd);
+}
+
+void CommitNamesOf(const std::string& name) {
+  if (batch == nullptr) return CommitDirectoryOf(name);
+  std::string directory = DirectoryPart(name);
+  if (std::find(batch->toCommit.begin(), batch->toCommit.end(), directory) == batch->toCommit.end())
+    batch->toCommit.push_back(directory);
 }
 
 FileKind KindOf(const std::string& name) {

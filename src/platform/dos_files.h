@@ -43,8 +43,31 @@ bool LinkUnique(Handle file, const std::string& directory, std::string& name);
 inline constexpr const char* kOwnFilePrefix = ".sprite16-";
 // Removes the temporary files that CreateUnique and LinkUnique named in
 // `directory` (as above) for this user and whose program no longer runs:
-// what a program killed in the middle of a write left behind.
+// what a program killed in the middle of a write left behind. Within a
+// WriteBatch, once a directory.
 void RemoveLeftoverTemporaries(const std::string& directory);
+// The names in `directory` that begin with kOwnFilePrefix, for the looks
+// for what killed programs left; within a WriteBatch, as the batch's first
+// look at that directory found them.
+std::vector<std::string> OwnFilesIn(const std::string& directory);
+// True the first time in a WriteBatch that `directory`'s leftover temporary
+// files are asked to be removed (always true outside a batch).
+bool FirstTidyOf(const std::string& directory);
+
+// One run of a bank tool, which may read and write thousands of files in a
+// few directories. While it lives, each directory is looked at once for what
+// killed programs left there (the first look's names serve the later ones:
+// a journal that appears meanwhile is one of a write going on now), and the
+// names of the files written (CommitNamesOf) are made durable when it ends,
+// once a directory, instead of after every file. The editor holds none: its
+// looks are hours apart.
+class WriteBatch {
+ public:
+  WriteBatch();
+  ~WriteBatch();
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+};
 // The same for one name found in `directory`: nothing unless it is such a
 // temporary file (so that one look at a directory serves more than one job).
 void RemoveIfLeftoverTemporary(const std::string& directory, const std::string& name);
@@ -73,6 +96,9 @@ bool Remove(const std::string& name);
 // Makes the names in the directory that holds `name` durable (a rename, a
 // new file).
 void CommitDirectoryOf(const std::string& name);
+// The same for a file that was written whole, which nothing else waits
+// for: within a WriteBatch, when the batch ends.
+void CommitNamesOf(const std::string& name);
 
 // What a name is, without opening it and without following a symbolic link.
 enum class FileKind { Missing, Regular, Link, Other };

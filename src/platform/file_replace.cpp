@@ -7,15 +7,11 @@
 #include "platform/dos_files.h"
 #include "platform/host.h"
 #include "platform/save_journal.h"
+#include "platform/write_new.h"
 
 namespace platform::dos {
 
 namespace {
-
-bool WriteDurably(Handle file, const void* bytes, uint32_t size) {
-  uint32_t written = 0;
-  return Write(file, bytes, size, written) && written == size && Commit(file);
-}
 
 // A new file with the whole contents, made durable and still open: unnamed
 // where the file system can do that, so that nothing is left behind if the
@@ -134,42 +130,13 @@ bool Replace(const std::string& name, const void* bytes, uint32_t size) {
     return WriteInPlace(target, bytes, size);
   NewFile made;
   if (PrepareBeside(target, bytes, size, made) && PutInPlace(made, target, exists)) {
-    CommitDirectoryOf(target);
+    CommitNamesOf(target);
     return true;
   }
   // No room or no permission for a new file beside it, or a new file that
   // could not take the old one's owner and group: the file itself may still
   // be written.
   return exists && WriteInPlace(target, bytes, size);
-}
-
-NewFileResult WriteNew(const std::string& name, const void* bytes, uint32_t size) {
-  RemoveLeftoverTemporaries(DirectoryPart(name));
-  if (KindOf(name) != FileKind::Missing) return NewFileResult::NameTaken;
-  bool unsupported = false;
-  bool taken = false;
-  bool ok = false;
-  Handle file = CreateUnnamed(DirectoryPart(name), unsupported);
-  if (file != kNoHandle) {
-    ok = WriteDurably(file, bytes, size) && LinkUnnamed(file, name, taken);
-    Close(file);  // durable and in place already: the close decides nothing
-  } else if (unsupported) {
-    // A hard link of the complete file, which never replaces a name.
-    std::string temporary;
-    file = CreateUnique(DirectoryPart(name), temporary);
-    if (file == kNoHandle) return NewFileResult::Failed;
-    ok = WriteDurably(file, bytes, size);
-    ok = Close(file) && ok;
-    bool noLinks = false;
-    if (ok && !Link(temporary, name, taken, noLinks)) {
-      // Where there are no hard links either, the complete file takes the
-      // name by a rename, the name having been free a moment ago.
-      ok = noLinks && KindOf(name) == FileKind::Missing && Rename(temporary, name);
-    }
-    Remove(temporary);
-  }
-  if (ok) CommitDirectoryOf(name);
-  return ok ? NewFileResult::Written : taken ? NewFileResult::NameTaken : NewFileResult::Failed;
 }
 
 // A front end that keeps the files elsewhere than the disk stores them now;
@@ -186,7 +153,7 @@ bool ReplaceFileContents(const std::string& name, const void* bytes, uint32_t si
 }
 
 NewFileResult WriteNewFile(const std::string& name, const void* bytes, uint32_t size) {
-  NewFileResult result = WriteNew(name, bytes, size);
+  NewFileResult result = WriteNew(name, bytes, size, NameDurable::WithTheBatch);
   if (result == NewFileResult::Written && !TellHost(name)) return NewFileResult::Failed;
   return result;
 }

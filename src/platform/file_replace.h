@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/write_new.h"
+
 namespace platform::dos {
 
 // Makes `size` bytes from `bytes` the whole contents of the file `name`.
@@ -26,10 +28,10 @@ namespace platform::dos {
 // removes what killed programs of the user's left in its directory.
 bool ReplaceFileContents(const std::string& name, const void* bytes, uint32_t size);
 
-enum class NewFileResult { Written, NameTaken, Failed };
 // Writes `size` bytes from `bytes` to a new file `name`, never over an
 // existing one (NameTaken); the file appears only when complete and
-// durable, and a failure leaves nothing behind.
+// durable, and a failure leaves nothing behind. Within a WriteBatch, its name
+// is made durable when the batch ends.
 NewFileResult WriteNewFile(const std::string& name, const void* bytes, uint32_t size);
 
 }  // namespace platform::dos

@@ -13,8 +13,8 @@
 #include <new>
 #include <set>
 
-#include "platform/file_replace.h"
 #include "platform/host.h"
+#include "platform/write_new.h"
 
 namespace platform::dos {
 
@@ -376,7 +376,7 @@ Journal BeginJournal(const std::string& target, Handle file, const std::vector<u
     if (directory == state && !MakeDirectories(state)) continue;
     for (int number = 0; number < kJournalNamesPerFile; ++number) {
       std::string name = JournalName(directory, r.file, number);
-      NewFileResult result = WriteNewFile(name, record.data(), static_cast<uint32_t>(record.size()));
+      NewFileResult result = WriteNew(name, record.data(), static_cast<uint32_t>(record.size()), NameDurable::AtOnce);
       struct stat st {};
       if (result == NewFileResult::Written && ::lstat(name.c_str(), &st) == 0)
         return Journal{name, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
@@ -426,15 +426,16 @@ void FinishJournalsAmong(const std::string& directory, const std::vector<std::st
 // One look at `directory` for both what a killed program can leave there:
 // its temporary files, then its journals (all, or with `only` that file's).
 void TidyDirectory(const std::string& directory, const FileIdentity* only) {
-  std::vector<std::string> names = NamesIn(directory, kOwnFilePrefix, "");
-  for (const std::string& name : names) RemoveIfLeftoverTemporary(directory, name);
+  std::vector<std::string> names = OwnFilesIn(directory);
+  if (FirstTidyOf(directory))
+    for (const std::string& name : names) RemoveIfLeftoverTemporary(directory, name);
   FinishJournalsAmong(directory, names, only);
 }
 
 }  // namespace
 
 void FinishCutShortWrites(const std::string& directory, const FileIdentity* only) {
-  FinishJournalsAmong(directory, NamesIn(directory, kJournalPrefix, kJournalSuffix), only);
+  FinishJournalsAmong(directory, OwnFilesIn(directory), only);
 }
 
 void FinishCutShortWritesAtStart() {
