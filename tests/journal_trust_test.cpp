@@ -37,7 +37,7 @@ const std::string kNew = BankPattern(2048, 2);
 // in-place save does, and gives the journal's name.
 std::string JournalTheSave(const std::string& bank = "bank.dat", const std::string& before = kOld,
                            const std::string& after = kNew) {
-  dos::Handle file = dos::OpenForWriting(bank);
+  dos::Handle file = dos::OpenForWriting(dos::FileName::OfHost(bank));
   EXPECT_NE(file, dos::kNoHandle);
   std::vector<uint8_t> old(before.begin(), before.end());
   std::string journal =

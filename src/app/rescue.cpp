@@ -49,7 +49,7 @@ namespace {
 bool RescueInto(const std::string& directory, const files::SpriteFile& image, std::string& name) {
   for (int number = kFirstRescueNumber; number <= kLastRescueNumber; ++number) {
     name = directory + RescueFileName(number);
-    switch (dos::WriteNewFile(name, image.bytes, image.size)) {
+    switch (dos::WriteNewFile(dos::FileName::OfHost(name), image.bytes, image.size)) {
       case dos::NewFileResult::Written: return true;
       case dos::NewFileResult::NameTaken: continue;
       case dos::NewFileResult::Failed: return false;

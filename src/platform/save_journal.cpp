@@ -444,10 +444,10 @@ void FinishCutShortWritesAtStart() {
   if (!state.empty()) TidyDirectory(state, nullptr);
 }
 
-void FinishCutShortWritesOf(const std::string& name) {
+void FinishCutShortWritesOf(const FileName& name) {
   FileIdentity file;
-  if (!StatIdentity(name, file)) return;
-  FinishCutShortWrites(DirectoryPart(name), &file);
+  if (!StatIdentity(name.host(), file)) return;
+  FinishCutShortWrites(DirectoryPart(name.host()), &file);
   std::string state = JournalDirectory();
   if (!state.empty()) FinishCutShortWrites(state, &file);
 }
