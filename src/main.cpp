@@ -19,7 +19,8 @@
 #include "script/script.h"
 #include "window/window.h"
 #include "platform/pc_keys.h"
-#include "platform/save_journal.h"
+#include "disk/files.h"
+#include "disk/save_journal.h"
 #include "platform/runtime.h"
 #include "commands/command_line.h"
 #include "version.h"
@@ -116,10 +117,10 @@ int Main(int argc, char** argv) {
   platform::runtime::FailWritesOverTheSizeLimit();
   // A tool's run looks at each directory once, and makes the names of what
   // it wrote durable once a directory, as it ends.
-  std::optional<platform::dos::WriteBatch> toolRun;
+  std::optional<disk::WriteBatch> toolRun;
   if (commands.Chosen()) toolRun.emplace();
   // What a sprite16 killed in the middle of a save left behind.
-  platform::dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   // The tools never reach the editor or its window.
   if (std::optional<int> code = commands.Run()) return *code;
   toolRun.reset();

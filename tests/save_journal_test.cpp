@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "platform/file_replace.h"
-#include "platform/save_journal.h"
+#include "disk/file_replace.h"
+#include "disk/save_journal.h"
 #include "support/environment.h"
 #include "support/file_checks.h"
 #include "support/script_run.h"
@@ -36,11 +36,11 @@ const std::string kNew = BankPattern(2048, 2);
 // second name, other.dat) as an in-place save does; gives the journal.
 std::string JournalTheSave(const std::string& before = kOld, const std::string& after = kNew,
                            const std::string& bank = "bank.dat") {
-  dos::Handle file = dos::OpenForWriting(bank);
+  dos::Handle file = dos::OpenForWriting(dos::FileName::OfHost(bank));
   EXPECT_NE(file, dos::kNoHandle);
   std::vector<uint8_t> old(before.begin(), before.end());
   std::string journal =
-      dos::BeginJournal(bank, file, old, after.data(), static_cast<uint32_t>(after.size())).name;
+      disk::BeginJournal(bank, file, old, after.data(), static_cast<uint32_t>(after.size())).name;
   dos::Close(file);
   return journal;
 }
@@ -103,7 +103,7 @@ TEST(CutShortSave, AGrowingWriteCutAnywhereIsFinished) {
   JournalTheSave(small, kOld);
   dir.WriteFile("other.dat", kOld.substr(0, 4096));  // in place: the one file
   testing::internal::CaptureStderr();
-  dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(dir.ReadFile("bank.dat"), kOld);
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"bank.dat", "other.dat"}));
@@ -127,8 +127,8 @@ TEST(CutShortSave, OneLookAtADirectoryServesEveryBankOfAToolsRun) {
   }
   testing::internal::CaptureStderr();
   {
-    dos::WriteBatch run;
-    dos::FinishCutShortWritesAtStart();
+    disk::WriteBatch run;
+    disk::FinishCutShortWritesAtStart();
     EXPECT_FALSE(fs::exists(ended));
     dir.WriteFile(ended, "made after the run's look");
     for (const char* bank : {"a.dat", "b.dat", "c.dat"}) dos::FinishCutShortWritesOf(bank);
@@ -160,7 +160,7 @@ TEST(CutShortSave, AFileChangedSinceKeepsItsJournalAndIsNotTouched) {
   std::string changed = dir.ReadFile("bank.dat");
   // Named once in a run, by the start or by the load that follows it.
   testing::internal::CaptureStderr();
-  dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   dos::FinishCutShortWritesOf("bank.dat");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "sprite16: kept " + journal + ": " + dir.path() + "/bank.dat has changed since its save was cut short\n");
@@ -177,7 +177,7 @@ TEST(CutShortSave, AJournalWhoseFileIsGoneIsKept) {
   ASSERT_EQ(::unlink("bank.dat"), 0);
   dir.WriteFile("bank.dat", kOld);  // another file of that name
   testing::internal::CaptureStderr();
-  dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "sprite16: kept " + journal + ": " + dir.path() +
                 "/bank.dat is gone, cannot be written or is another file now; its save was cut short\n");
@@ -194,7 +194,7 @@ TEST(CutShortSave, AnotherUsersJournalIsNeverApplied) {
   std::string journal = JournalTheSave();
   ASSERT_EQ(::chown(journal.c_str(), 65534, 65534), 0);
   testing::internal::CaptureStderr();
-  dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(dir.ReadFile("bank.dat"), kOld);
   EXPECT_TRUE(fs::exists(journal));
@@ -225,7 +225,7 @@ TEST(CutShortSave, TheJournalGoesToTheStateDirectoryWhenTheBanksCannotTakeIt) {
         int fd = ::open("bank.dat", O_WRONLY);
         if (fd >= 0 && ::pwrite(fd, kNew.data(), 500, 0) != 500) return 0;
         ::close(fd);
-        dos::FinishCutShortWritesAtStart();
+        disk::FinishCutShortWritesAtStart();
         return (journal.rfind(prefix, 0) == 0 ? 1 : 0) | (!fs::exists(journal) ? 2 : 0);
       },
       error);

@@ -1,16 +1,15 @@
-#include "platform/file_replace.h"
+#include "disk/file_replace.h"
 
 #include <cstdio>
 #include <cerrno>
 #include <new>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/host.h"
-#include "platform/save_journal.h"
-#include "platform/write_new.h"
+#include "disk/files.h"
+#include "disk/save_journal.h"
+#include "disk/write_new.h"
 
-namespace platform::dos {
+namespace disk {
 
 namespace {
 
@@ -84,7 +83,7 @@ void SayUnjournaled(const std::string& target) {
 // that a kill in the middle does not leave the file torn: the next sprite16
 // finishes it.
 bool WriteInPlace(const std::string& target, const void* bytes, uint32_t size) {
-  Handle file = OpenForWriting(FileName::OfHost(target));
+  Handle file = OpenForWriting(target);
   if (file == kNoHandle) return false;
   // Without the lock (another program holds it for long) the write goes
   // ahead, as any other program's would.
@@ -140,25 +139,8 @@ bool Replace(const std::string& name, const void* bytes, uint32_t size) {
   return exists && WriteInPlace(target, bytes, size);
 }
 
-// A front end that keeps the files elsewhere than the disk stores them now;
-// false when it could not (an I/O error, for the reason).
-bool TellHost(const std::string& name) {
-  Host* host = CurrentHost();
-  if (host == nullptr || host->AfterFileWritten(name)) return true;
-  errno = EIO;
-  return false;
-}
-
 }  // namespace
 
-bool ReplaceFileContents(const FileName& name, const void* bytes, uint32_t size) {
-  return Replace(name.host(), bytes, size) && TellHost(name.host());
-}
+bool ReplaceContents(const std::string& name, const void* bytes, uint32_t size) { return Replace(name, bytes, size); }
 
-NewFileResult WriteNewFile(const FileName& name, const void* bytes, uint32_t size) {
-  NewFileResult result = WriteNew(name.host(), bytes, size, NameDurable::WithTheBatch);
-  if (result == NewFileResult::Written && !TellHost(name.host())) return NewFileResult::Failed;
-  return result;
-}
-
-}  // namespace platform::dos
+}  // namespace disk

@@ -1,32 +1,28 @@
-// The DOS file and directory services of the stand-in PC, on the host's
-// file system. The services that the program calls with a name (open, find,
-// and the whole-file write, journal and new file of platform/file_replace.h
-// and platform/save_journal.h) take a FileName (platform/dos_names.h) and
-// open the host's bytes it stands for; the calls below them, which the
-// safe write is made of, take the host's names as they are. A name without
-// a directory refers to the current directory. No call ever waits for
-// another program: a FIFO or a device is never opened.
+// The file and directory calls on the host's file system that a safe write
+// is made of, on the host's own names: no code page, no DOS, nothing of the
+// program. A name without a directory refers to the current directory. No
+// call ever waits for another program: a FIFO or a device is never opened.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "platform/dos_names.h"
 // Fault injection and confinement, which every call below obeys.
-#include "platform/file_service_hooks.h"
+#include "disk/file_service_hooks.h"
 
-namespace platform::dos {
+namespace disk {
 
 using Handle = int;
 inline constexpr Handle kNoHandle = -1;
 
 // Opens an existing regular file for reading only (every load uses this, so
-// that a read-only file loads).
-Handle OpenForReading(const FileName& name);
+// that a read-only file loads). A front end that brings a file's bytes in
+// only when it is opened is asked first (BeforeOpening).
+Handle OpenForReading(const std::string& name);
 // Opens an existing regular file for reading and writing, to change it in
 // place.
-Handle OpenForWriting(const FileName& name);
+Handle OpenForWriting(const std::string& name);
 // Creates a file with no name in `directory` ("" for the current directory,
 // otherwise ending in '/'), made with the usual 0666 less the umask; it
 // vanishes when closed unless LinkUnnamed gives it a name. `unsupported`
@@ -36,7 +32,7 @@ Handle CreateUnnamed(const std::string& directory, bool& unsupported);
 // (`taken` tells that it did).
 bool LinkUnnamed(Handle file, const std::string& name, bool& taken);
 // Creates a new file under a name of its own choosing in `directory` (as
-// above), like DOS's "create unique file"; `name` receives the name, with
+// above); `name` receives the name, with
 // the directory. The file is made with the usual 0666 less the umask.
 Handle CreateUnique(const std::string& directory, std::string& name);
 // Gives the unnamed file `file` a name of its own choosing in `directory`,
@@ -59,13 +55,13 @@ std::vector<std::string> OwnFilesIn(const std::string& directory);
 // files are asked to be removed (always true outside a batch).
 bool FirstTidyOf(const std::string& directory);
 
-// One run of a bank tool, which may read and write thousands of files in a
+// One run of a tool, which may read and write thousands of files in a
 // few directories. While it lives, each directory is looked at once for what
 // killed programs left there (the first look's names serve the later ones:
 // a journal that appears meanwhile is one of a write going on now), and the
 // names of the files written (CommitNamesOf) are made durable when it ends,
-// once a directory, instead of after every file. The editor holds none: its
-// looks are hours apart.
+// once a directory, instead of after every file. A program that runs for
+// hours (the editor) holds none: its looks are hours apart.
 class WriteBatch {
  public:
   WriteBatch();
@@ -139,6 +135,8 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 bool IdentityOf(Handle file, FileIdentity& identity);
+// The same of the regular file `name` (followed if a link); false when it is no regular file or the confinement refuses it.
+bool StatIdentity(const std::string& name, FileIdentity& identity);
 // Takes the advisory lock that every in-place write of sprite16 holds, so
 // that two programs never write one file at once. Waits for another
 // holder a moment only; false when the lock could not be had.
@@ -158,29 +156,8 @@ std::vector<std::string> NamesIn(const std::string& directory, const std::string
 // open to this user only; true when it is there.
 bool MakeDirectories(const std::string& path);
 
-// Attribute bits of the directory search mask.
-inline constexpr uint8_t kAttrReadOnly = 0x01;
-inline constexpr uint8_t kAttrHidden = 0x02;
-inline constexpr uint8_t kAttrSystem = 0x04;
-inline constexpr uint8_t kAttrArchive = 0x20;
-
-// The directory search. The pattern is "*" or "*.EXT" (any letter case of
-// the extension matches); only regular files are reported (hidden ones,
-// whose names begin with a dot, only when the mask has kAttrHidden), in name
-// order. FindFirst starts again from the first match. Each name found is
-// the host's (FileName::OfHost): shown in the program's code page, it opens
-// the file it was found as.
-struct FindState {
-  std::vector<std::string> matches;  // the host's names
-  size_t next = 0;
-};
-bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state, FileName& name);
-bool FindNext(FindState& state, FileName& name);
-
-// Closes every file that is still open. A run that ends from the middle of
-// a load (a run-time error after the open) leaves its file open, as a DOS
-// program leaves it to DOS to close its files when it ends; a new run in
-// the same process starts with none open.
+// Closes every file that is still open: what a run that ended in the middle
+// of a load or a write left open.
 void CloseAllFiles();
 
-}  // namespace platform::dos
+}  // namespace disk

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace platform::dos {
+namespace disk {
 
 // The operations a fault can be injected into.
 enum class FileOp { Open, Create, Size, Read, Write, Commit, Close, Rename, Truncate, Link, Count };
@@ -33,6 +33,12 @@ void SetBeforeOpeningFound(std::function<void(const std::string& name)> hook);
 // For the services: runs that hook.
 void BeforeOpeningFound(const std::string& name);
 
+// The front end's look before any file is opened (one that brings a file's
+// bytes in only when it is opened, the page): false refuses the open. Set by
+// the layer that connects the front end; ClearFaults leaves it.
+void SetBeforeOpening(std::function<bool(const std::string& name)> hook);
+bool BeforeOpening(const std::string& name);
+
 // While one lives, no injected fault fires (they wait for after it): for
 // the services' own bookkeeping around a write, such as its journal, which
 // is not the call a test aims its faults at.
@@ -51,4 +57,4 @@ bool FaultInjected(FileOp op);
 // then EACCES).
 bool NameRefused(const std::string& name);
 
-}  // namespace platform::dos
+}  // namespace disk

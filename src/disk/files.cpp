@@ -1,4 +1,4 @@
-#include "platform/dos_files.h"
+#include "disk/files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,12 +16,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
-#include "platform/extended_attributes.h"
-#include "platform/host.h"
+#include "disk/extended_attributes.h"
 
-namespace platform::dos {
+namespace disk {
 
 namespace {
 // The handles that are open now, for CloseAllFiles.
@@ -39,7 +37,7 @@ void Untrack(Handle fd) { std::erase(openHandles, fd); }
 // blocking transfers.
 Handle OpenExisting(const std::string& name, int access) {
   if (name.empty() || NameRefused(name) || FaultInjected(FileOp::Open)) return kNoHandle;
-  if (Host* host = CurrentHost(); host != nullptr && !host->BeforeFileOpened(name)) return kNoHandle;
+  if (!BeforeOpening(name)) return kNoHandle;
   int fd = ::open(name.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return kNoHandle;
   struct stat st {};
@@ -60,15 +58,11 @@ bool Failed(int error) {
   return false;
 }
 
-bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
-  return s.size() >= suffix.size() &&
-         ::strcasecmp(s.c_str() + s.size() - suffix.size(), suffix.c_str()) == 0;
-}
 }  // namespace
 
-Handle OpenForReading(const FileName& name) { return OpenExisting(name.host(), O_RDONLY); }
+Handle OpenForReading(const std::string& name) { return OpenExisting(name, O_RDONLY); }
 
-Handle OpenForWriting(const FileName& name) { return OpenExisting(name.host(), O_RDWR); }
+Handle OpenForWriting(const std::string& name) { return OpenExisting(name, O_RDWR); }
 
 Handle CreateUnnamed(const std::string& directory, bool& unsupported) {
   unsupported = false;
@@ -375,7 +369,7 @@ bool FinalName(const std::string& name, std::string& target) {
 
 bool MayWrite(const std::string& name) {
   struct stat st {};
-  // No write bit for anyone marks a file read-only, as DOS's attribute does
+  // No write bit for anyone marks a file read-only, as a read-only attribute does
   // for every user; access() alone would let root write it.
   if (::stat(name.c_str(), &st) != 0) return false;
   return ((st.st_mode & 0222) != 0 || Failed(EACCES)) && ::access(name.c_str(), W_OK) == 0;
@@ -408,17 +402,31 @@ bool KeepOwnerAndModeOf(const std::string& like, Handle file) {
   bool root = ::geteuid() == 0;
   if (!root && st.st_uid != ::geteuid()) return false;
   if (::fchown(file, root ? st.st_uid : static_cast<uid_t>(-1), st.st_gid) != 0) return false;
-  // The access bits only: a bank never becomes set-id. The ACL after them,
+  // The access bits only: a written file never becomes set-id. The ACL after them,
   // since setting one sets the group bits too.
   return ::fchmod(file, st.st_mode & 0777) == 0 && CopyExtendedAttributes(like, file);
 }
 
+namespace {
+
+FileIdentity IdentityOfStatus(const struct stat& st) {
+  return FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino),
+                      st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size)};
+}
+
+}  // namespace
+
 bool IdentityOf(Handle file, FileIdentity& identity) {
   struct stat st {};
   if (::fstat(file, &st) != 0) return false;
-  identity.device = static_cast<uint64_t>(st.st_dev);
-  identity.inode = static_cast<uint64_t>(st.st_ino);
-  identity.size = st.st_size > 0xFFFFFFFFLL ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+  identity = IdentityOfStatus(st);
+  return true;
+}
+
+bool StatIdentity(const std::string& name, FileIdentity& identity) {
+  struct stat st {};
+  if (name.empty() || NameRefused(name) || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  identity = IdentityOfStatus(st);
   return true;
 }
 
@@ -479,38 +487,9 @@ bool MakeDirectories(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state, FileName& name) {
-  state.matches.clear();
-  state.next = 0;
-  std::string suffix;
-  if (pattern.rfind("*.", 0) == 0) suffix = pattern.substr(1);
-  else if (pattern != "*") return false;
-
-  DIR* dir = ::opendir(".");
-  if (dir == nullptr) return false;
-  while (dirent* entry = ::readdir(dir)) {
-    std::string candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
-    if (candidate[0] == '.' && !(attributes & kAttrHidden)) continue;
-    if (!suffix.empty() && !EndsWithNoCase(candidate, suffix)) continue;
-    struct stat st {};
-    if (::stat(candidate.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    state.matches.push_back(std::move(candidate));
-  }
-  ::closedir(dir);
-  std::sort(state.matches.begin(), state.matches.end());
-  return FindNext(state, name);
-}
-
-bool FindNext(FindState& state, FileName& name) {
-  if (state.next >= state.matches.size()) return false;
-  name = FileName::OfHost(state.matches[state.next++]);
-  return true;
-}
-
 void CloseAllFiles() {
   for (Handle fd : openHandles) ::close(fd);
   openHandles.clear();
 }
 
-}  // namespace platform::dos
+}  // namespace disk

@@ -1,10 +1,10 @@
-#include "platform/file_service_hooks.h"
+#include "disk/file_service_hooks.h"
 
 #include <array>
 #include <utility>
 #include <cerrno>
 
-namespace platform::dos {
+namespace disk {
 
 namespace {
 std::array<int, kFileOpCount> faults = {};
@@ -31,6 +31,14 @@ void BeforeOpeningFound(const std::string& name) {
   if (beforeOpeningFound) beforeOpeningFound(name);
 }
 
+namespace {
+std::function<bool(const std::string& name)> beforeOpening;
+}
+
+void SetBeforeOpening(std::function<bool(const std::string& name)> hook) { beforeOpening = std::move(hook); }
+
+bool BeforeOpening(const std::string& name) { return !beforeOpening || beforeOpening(name); }
+
 FaultsHeldBack::FaultsHeldBack() { ++holdsBack; }
 FaultsHeldBack::~FaultsHeldBack() { --holdsBack; }
 
@@ -50,4 +58,4 @@ bool NameRefused(const std::string& name) {
   return true;
 }
 
-}  // namespace platform::dos
+}  // namespace disk

@@ -1,6 +1,6 @@
-#include "platform/write_new.h"
+#include "disk/write_new.h"
 
-namespace platform::dos {
+namespace disk {
 
 bool WriteDurably(Handle file, const void* bytes, uint32_t size) {
   uint32_t written = 0;
@@ -37,4 +37,4 @@ NewFileResult WriteNew(const std::string& name, const void* bytes, uint32_t size
   return ok ? NewFileResult::Written : taken ? NewFileResult::NameTaken : NewFileResult::Failed;
 }
 
-}  // namespace platform::dos
+}  // namespace disk

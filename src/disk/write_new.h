@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_files.h"
+#include "disk/files.h"
 
-namespace platform::dos {
+namespace disk {
 
 // Writes `size` bytes and makes them durable; false when any of it failed.
 bool WriteDurably(Handle file, const void* bytes, uint32_t size);
@@ -21,4 +21,4 @@ enum class NameDurable { AtOnce, WithTheBatch };
 // durable, and a failure leaves nothing behind.
 NewFileResult WriteNew(const std::string& name, const void* bytes, uint32_t size, NameDurable durable);
 
-}  // namespace platform::dos
+}  // namespace disk
