@@ -1,11 +1,13 @@
 // What connects the stand-in PC to the world. A front end (the window, the
 // page, the script runner) implements Host; the keyboard services call it
 // whenever the program looks at the keyboard, the file services after a
-// whole-file write, and the speaker when the console beeps; only then does a front end run: the whole program,
+// whole-file write, the speaker when the console beeps, and the boxes when
+// their words appear; only then does a front end run: the whole program,
 // front end included, is one thread.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -44,6 +46,12 @@ class Host {
   // keyboard interrupt still fills the keystroke buffer and the screen shows
   // what was drawn, but the program runs no pass.
   virtual void Hold(int /*milliseconds*/) {}
+  // The words the screen now shows in its box (a question, an error, the
+  // name being typed, the file list's current entry, the about box), in
+  // code page 437, for a front end that gives them to those who cannot see
+  // the screen; empty when the box has closed. What is drawn is the same
+  // whether or not a front end takes them.
+  virtual void ScreenSays(std::string_view /*text*/) {}
 };
 
 void SetHost(Host* host);

@@ -312,6 +312,10 @@ void ScriptHost::WaitForInput() { TakeStep(); }
 
 void ScriptHost::SoundSpeaker(int, int) { ++beeps_; }
 
+void ScriptHost::ScreenSays(std::string_view text) {
+  if (said_.empty() ? !text.empty() : said_.back() != text) said_.emplace_back(text);
+}
+
 std::string ScriptHelp() {
   return "Script directives, one a line (blank lines and lines starting with # are ignored;\n"
          "after any directive but type, a word starting with # begins a comment):\n"
