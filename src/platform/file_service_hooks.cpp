@@ -1,12 +1,15 @@
 #include "platform/file_service_hooks.h"
 
 #include <array>
+#include <utility>
+#include <cerrno>
 
 namespace platform::dos {
 
 namespace {
 std::array<int, kFileOpCount> faults = {};
 bool confined = false;
+std::function<void(const std::string&)> beforeOpeningFound;
 int holdsBack = 0;
 }  // namespace
 
@@ -15,9 +18,18 @@ void InjectFault(FileOp op, int count) { faults[static_cast<size_t>(op)] = count
 void ClearFaults() {
   faults.fill(0);
   confined = false;
+  beforeOpeningFound = nullptr;
 }
 
 void ConfineToCurrentDirectory(bool on) { confined = on; }
+
+void SetBeforeOpeningFound(std::function<void(const std::string& name)> hook) {
+  beforeOpeningFound = std::move(hook);
+}
+
+void BeforeOpeningFound(const std::string& name) {
+  if (beforeOpeningFound) beforeOpeningFound(name);
+}
 
 FaultsHeldBack::FaultsHeldBack() { ++holdsBack; }
 FaultsHeldBack::~FaultsHeldBack() { --holdsBack; }
@@ -27,9 +39,15 @@ bool FaultInjected(FileOp op) {
   int& n = faults[static_cast<size_t>(op)];
   if (n == 0) return false;
   --n;
+  // As a failing device reports it.
+  errno = EIO;
   return true;
 }
 
-bool NameRefused(const std::string& name) { return confined && name.find('/') != std::string::npos; }
+bool NameRefused(const std::string& name) {
+  if (!confined || name.find('/') == std::string::npos) return false;
+  errno = EACCES;
+  return true;
+}
 
 }  // namespace platform::dos
