@@ -22,8 +22,7 @@ constexpr const char* kPrompt = "ENTER SAVEFILE NAME : ";
 }  // namespace
 
 void EnterSaveName() {
-  bool opened = screen::OpenPopup(64, 90, 197, 13);
-  screen::BevelFrame(64, 90, 196, 13);
+  bool opened = screen::OpenFramedPopup(64, 90, 196, 13);
   DrawColor = 15;
   screen::DrawTextShadowed(71, kTextY, kPrompt);
   screen::Say(kPrompt);
