@@ -61,6 +61,9 @@ class ScriptHost : public platform::Host {
   // The runner plays nothing; it counts the beeps, and the program goes on
   // at once (no step is taken).
   void SoundSpeaker(int hertz, int milliseconds) override;
+  // The runner's standard output is the program's console: each BEL is
+  // written there as the program wrote it.
+  bool BellOnStdout() const override { return true; }
   int Beeps() const { return beeps_; }
 
  private:

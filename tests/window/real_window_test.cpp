@@ -544,6 +544,17 @@ TEST_F(SpeakerTest, WithoutAnAudioDeviceTheProgramGoesOnAndSaysNothing) {
   EXPECT_EQ(said, "");
 }
 
+// With no sound server and no sound card, ALSA's library has its own say on
+// standard error when SDL opens it ("cannot find card"): none of it shows.
+// (On a machine with a card the beep is heard instead, and nothing is said
+// either.)
+TEST_F(SpeakerTest, WithNoSoundCardTheSoundLibrarySaysNothingEither) {
+  TwoErrorBoxes({}, {"SDL_AUDIODRIVER=alsa", "XDG_RUNTIME_DIR", "PULSE_SERVER", "PIPEWIRE_REMOTE"});
+  std::string said = scratch->ReadFile("stderr.txt");
+  said = said.substr(0, said.find("-----------------------------------------------------\nSuppressions used:"));
+  EXPECT_EQ(said, "");
+}
+
 // Whether SDL fails at once (the X driver asked for and no X server) or falls
 // back to its off-screen driver, no window can be seen. The program says so
 // in one line of its own (nothing of SDL's back ends, with XDG_RUNTIME_DIR
