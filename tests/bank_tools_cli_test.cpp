@@ -438,7 +438,7 @@ TEST_F(BankTools, PaletteWritesEachFormFromTheEditorsPaletteOrAFile) {
   for (const char* out : {"m.gpl", "m.pal", "m.png"}) ExpectDone({"palette", "-o", out});
   for (const char* in : {"m.gpl", "m.pal"}) {
     SCOPED_TRACE(in);
-    Outcome o = Run({"palette", in, "-o", "back.pal", "--format", "raw"});
+    Outcome o = Run({"palette", in, "-o", "back.pal", "--format", "raw", "--force"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.out.find("0 of 768 components rounded"), std::string::npos) << o.out;
     EXPECT_TRUE(dir_.ReadFile("back.pal") == mine);

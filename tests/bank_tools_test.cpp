@@ -189,7 +189,7 @@ TEST(WholeFiles, ANewFileIsNeverWrittenOverOneOfThatName) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/nowhere.dat"));
   EXPECT_FALSE(commands::WriteNewWholeFile(dir.path() + "/no/such/dir/x.dat", "other", taken, error));
   EXPECT_FALSE(taken);
-  EXPECT_EQ(error, "cannot write " + dir.path() + "/no/such/dir/x.dat");
+  EXPECT_EQ(error, "cannot write " + dir.path() + "/no/such/dir/x.dat: No such file or directory");
 }
 
 TEST(ColourMatch, NearestAndExactAgreeWithAnIndependentSearch) {

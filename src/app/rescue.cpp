@@ -28,7 +28,7 @@ std::string RescueUnsavedBank() {
   files::SpriteFile image = files::SpriteFileOfBank();
   for (int number = kFirstRescueNumber; number <= kLastRescueNumber; ++number) {
     std::string name = RescueFileName(number);
-    switch (dos::WriteNewFile(name, image.bytes, image.size)) {
+    switch (dos::WriteNewFile(dos::FileName(name), image.bytes, image.size)) {
       case dos::NewFileResult::Written: return "sprite16: the unsaved bank is in " + name;
       case dos::NewFileResult::NameTaken: continue;
       case dos::NewFileResult::Failed: return "sprite16: the unsaved bank is lost: cannot write " + name;

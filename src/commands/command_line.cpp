@@ -70,7 +70,8 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
       "Sprites: the count in the text chunk of a sheet that export wrote; without it (other programs drop it) the "
       "cells up to the last that is not all index 0, at most 254 (the cells after must be empty), and one line says "
       "so; --sprites N takes exactly N. Cells after the sprites must hold only index 0.\n"
-      "The bank is written only when the whole picture was read and checked.");
+      "The bank is written only when the whole picture was read and checked. A file that exists is replaced only "
+      "with --force, and never a file that the import reads (the PNG or the palette, by any name or link of it).");
 
   info_ = cli.add_subcommand("info", "Tell what banks hold: size, sprites, trailing partial sprite, empty sprites, colours");
   info_->add_option("BANK.dat", infoOptions_.banks, "The banks (regular files)")->required();
@@ -89,10 +90,12 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
                        "gpl, jasc, raw (the editor's mervos.pal) or png (default: by the name: .gpl, .pal JASC, .png)")
       ->check(CLI::IsMember({"gpl", "jasc", "raw", "png"}))
       ->option_text("gpl|jasc|raw|png");
+  palette_->add_flag("--force", paletteOptions_.force, "Replace the output file if it exists");
   palette_->footer(
       "A .gpl or JASC file gives 1 to 256 colours, entries 0 up; the entries it does not give keep the standard "
       "palette's, and a line says how many came from the file. Components that are not on the 6-bit steps are "
-      "rounded to the nearest; the count is reported.");
+      "rounded to the nearest; the count is reported. A file that exists is replaced only with --force, and never "
+      "the palette that is read (FILE, or mervos.pal without it, by any name or link of it).");
 
   help_ = cli.add_subcommand("help", "List the commands, or describe one");
   help_->add_option("COMMAND", helpTopic_, "export, import, info or palette")
@@ -104,7 +107,7 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
   help.AddForm({"import", "import IN.png -o BANK.dat [--palette FILE] [--nearest|--keep-indices] [--sprites N] "
                           "[--transparent INDEX] [--force]", import_->get_description()});
   help.AddForm({"info", "info BANK.dat... [--json]", info_->get_description()});
-  help.AddForm({"palette", "palette [FILE] -o OUT.gpl|OUT.pal|OUT.png [--format gpl|jasc|raw|png]",
+  help.AddForm({"palette", "palette [FILE] -o OUT.gpl|OUT.pal|OUT.png [--format gpl|jasc|raw|png] [--force]",
                 palette_->get_description()});
   help.AddForm({"help", "help [COMMAND]", help_->get_description()});
 }

@@ -45,6 +45,7 @@ struct PaletteOptions {
   std::string input;  // empty: the editor's palette
   std::string output;
   std::string format;  // gpl, jasc, raw or png; empty: from the output's extension
+  bool force = false;
 };
 int RunPalette(const PaletteOptions& options);
 

@@ -58,34 +58,22 @@ bool EncodeBank(const ExportOptions& options, const Palette6& palette, Sheet& sh
   return true;
 }
 
-bool Exists(const std::string& name) {
-  std::error_code ignored;
-  return fs::exists(fs::symlink_status(name, ignored));
-}
-
 // False, after the reason is reported, when a sheet would be written over
 // a file that this export reads (a bank, or the palette), or over the
 // sheet of another bank: by what the names lead to, so that a link or a
 // second name of an input is caught as well.
 bool OutputsAreNoInputs(const std::vector<Sheet>& sheets, const std::string& paletteFile) {
-  struct Input {
-    std::string name;
-    FileIdentity identity;
-  };
-  std::vector<Input> inputs;
+  std::vector<ReadFile> inputs;
   for (const Sheet& sheet : sheets) inputs.push_back({sheet.bank, sheet.input});
-  const std::string palette = paletteFile.empty() ? screen::PaletteFileName : paletteFile;
-  if (std::optional<FileIdentity> identity = IdentityOfName(palette)) inputs.push_back({palette, *identity});
+  AddPaletteInput(paletteFile, inputs);
   std::vector<FileIdentity> written;
   for (const Sheet& sheet : sheets) {
     std::optional<FileIdentity> output = IdentityOfName(sheet.output);
     if (!output) continue;
-    for (const Input& input : inputs)
-      if (input.identity == *output) {
-        Fail(kCommand, sheet.output + (sheet.output == input.name ? "" : " is " + input.name + ", which") +
-                           " is read by this export; it is never written over");
-        return false;
-      }
+    if (std::string refusal = InputRefusal(sheet.output, inputs); !refusal.empty()) {
+      Fail(kCommand, refusal);
+      return false;
+    }
     for (const FileIdentity& other : written)
       if (other == *output) {
         Fail(kCommand, "two banks would both be written to " + sheet.output);
@@ -104,11 +92,8 @@ bool WriteSheets(const std::vector<Sheet>& sheets, bool force, const std::string
   std::string error;
   for (const Sheet& sheet : sheets) {
     bool existed = Exists(sheet.output);
-    bool taken = false;
-    bool written = force ? WriteWholeFile(sheet.output, sheet.png, error)
-                         : WriteNewWholeFile(sheet.output, sheet.png, taken, error);
-    if (!written) {
-      Fail(kCommand, taken ? ExistsMessage(sheet.output) : error);
+    if (!WriteOutput(sheet.output, sheet.png, force, error)) {
+      Fail(kCommand, error);
       for (const std::string& name : made) ::unlink(name.c_str());
       if (!madeDirectory.empty()) ::rmdir(madeDirectory.c_str());
       return false;
@@ -134,7 +119,7 @@ int RunExport(const ExportOptions& options) {
     if (!outputs.insert(output).second) return Fail(kCommand, "two banks would both be written to " + output);
     // Refused before the work of encoding; the write refuses again a file
     // made meanwhile.
-    if (!options.force && Exists(output)) return Fail(kCommand, ExistsMessage(output));
+    if (std::string refusal = OutputRefusal(output, options.force); !refusal.empty()) return Fail(kCommand, refusal);
     sheets.push_back(Sheet{bank, output, {}, {}});
   }
   PaletteRead palette;

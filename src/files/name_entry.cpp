@@ -5,6 +5,7 @@
 #include "files/file_chooser.h"
 #include "files/sprite_file.h"
 #include "keyboard/keyboard.h"
+#include "platform/dos_names.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "screen/text.h"
@@ -37,7 +38,8 @@ void EnterSaveName() {
       screen::FillRect(kNameX, kTextY, 54, 7);
     } else if (c == kEnter) {
       if (opened) screen::ClosePopup();
-      SaveSpriteFile(typed.empty() ? ChooseFile() : typed + kSpriteFileExtension);
+      // A typed name is the name typed, whatever a listed one looks like.
+      SaveSpriteFile(typed.empty() ? ChooseFile() : platform::dos::FileName(typed + kSpriteFileExtension));
       return;
     }
     DrawColor = 15;

@@ -1,5 +1,6 @@
 #include "platform/file_replace.h"
 
+#include <cerrno>
 #include <new>
 #include <vector>
 
@@ -77,7 +78,7 @@ bool PutBack(Handle file, const std::vector<uint8_t>& old) {
 // that a kill in the middle does not leave the file torn: the next sprite16
 // finishes it.
 bool WriteInPlace(const std::string& target, const void* bytes, uint32_t size) {
-  Handle file = OpenForWriting(target);
+  Handle file = OpenForWriting(FileName::OfHost(target));
   if (file == kNoHandle) return false;
   // Without the lock (another program holds it for long) the write goes
   // ahead, as any other program's would.
@@ -162,21 +163,23 @@ NewFileResult WriteNew(const std::string& name, const void* bytes, uint32_t size
 }
 
 // A front end that keeps the files elsewhere than the disk stores them now;
-// false when it could not.
+// false when it could not (an I/O error, for the reason).
 bool TellHost(const std::string& name) {
   Host* host = CurrentHost();
-  return host == nullptr || host->AfterFileWritten(name);
+  if (host == nullptr || host->AfterFileWritten(name)) return true;
+  errno = EIO;
+  return false;
 }
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& name, const void* bytes, uint32_t size) {
-  return Replace(name, bytes, size) && TellHost(name);
+bool ReplaceFileContents(const FileName& name, const void* bytes, uint32_t size) {
+  return Replace(name.host(), bytes, size) && TellHost(name.host());
 }
 
-NewFileResult WriteNewFile(const std::string& name, const void* bytes, uint32_t size) {
-  NewFileResult result = WriteNew(name, bytes, size);
-  if (result == NewFileResult::Written && !TellHost(name)) return NewFileResult::Failed;
+NewFileResult WriteNewFile(const FileName& name, const void* bytes, uint32_t size) {
+  NewFileResult result = WriteNew(name.host(), bytes, size);
+  if (result == NewFileResult::Written && !TellHost(name.host())) return NewFileResult::Failed;
   return result;
 }
 

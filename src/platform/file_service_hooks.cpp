@@ -1,6 +1,7 @@
 #include "platform/file_service_hooks.h"
 
 #include <array>
+#include <cerrno>
 
 namespace platform::dos {
 
@@ -27,9 +28,15 @@ bool FaultInjected(FileOp op) {
   int& n = faults[static_cast<size_t>(op)];
   if (n == 0) return false;
   --n;
+  // As a failing device reports it.
+  errno = EIO;
   return true;
 }
 
-bool NameRefused(const std::string& name) { return confined && name.find('/') != std::string::npos; }
+bool NameRefused(const std::string& name) {
+  if (!confined || name.find('/') == std::string::npos) return false;
+  errno = EACCES;
+  return true;
+}
 
 }  // namespace platform::dos

@@ -35,9 +35,11 @@ class FaultsHeldBack {
   FaultsHeldBack& operator=(const FaultsHeldBack&) = delete;
 };
 
-// For the services: true when this call of `op` is to fail (and counts it).
+// For the services: true when this call of `op` is to fail (and counts it;
+// errno is then EIO).
 bool FaultInjected(FileOp op);
-// For the services: true when the confinement refuses `name`.
+// For the services: true when the confinement refuses `name` (errno is
+// then EACCES).
 bool NameRefused(const std::string& name);
 
 }  // namespace platform::dos

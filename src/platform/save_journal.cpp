@@ -150,7 +150,7 @@ bool Overwrite(Handle file, const std::vector<uint8_t>& bytes) {
 // Finishes the write that the journal `journal` records, or says why not.
 void Finish(const std::string& journal) {
   std::vector<uint8_t> bytes;
-  Handle file = OpenForReading(journal);
+  Handle file = OpenForReading(FileName::OfHost(journal));
   bool read = file != kNoHandle && ReadAll(file, bytes);
   if (file != kNoHandle) Close(file);
   Record r;
@@ -158,7 +158,7 @@ void Finish(const std::string& journal) {
     SayKept(journal, "it is no journal that this sprite16 can read");
     return;
   }
-  Handle target = OpenForWriting(r.target);
+  Handle target = OpenForWriting(FileName::OfHost(r.target));
   FileIdentity now;
   if (target == kNoHandle || !IdentityOf(target, now) || now.device != r.file.device || now.inode != r.file.inode) {
     if (target != kNoHandle) Close(target);
@@ -227,7 +227,7 @@ std::string BeginJournal(const std::string& target, Handle file, const std::vect
     if (directory == state && !MakeDirectories(state)) continue;
     for (int number = 0; number < kJournalNamesPerFile; ++number) {
       std::string name = JournalName(directory, r.file, number);
-      NewFileResult result = WriteNewFile(name, record.data(), static_cast<uint32_t>(record.size()));
+      NewFileResult result = WriteNewFile(FileName::OfHost(name), record.data(), static_cast<uint32_t>(record.size()));
       if (result == NewFileResult::Written) return name;
       if (result == NewFileResult::Failed) break;
     }
@@ -279,10 +279,10 @@ void FinishCutShortWritesAtStart() {
   if (!state.empty()) TidyDirectory(state, nullptr);
 }
 
-void FinishCutShortWritesOf(const std::string& name) {
+void FinishCutShortWritesOf(const FileName& name) {
   FileIdentity file;
-  if (!StatIdentity(name, file)) return;
-  FinishCutShortWrites(DirectoryPart(name), &file);
+  if (!StatIdentity(name.host(), file)) return;
+  FinishCutShortWrites(DirectoryPart(name.host()), &file);
   std::string state = JournalDirectory();
   if (!state.empty()) FinishCutShortWrites(state, &file);
 }

@@ -41,7 +41,7 @@ void FinishCutShortWrites(const std::string& directory, const FileIdentity* only
 // start), and for the directory of `name` and the journal directory,
 // journals of that file only (before it is loaded or saved).
 void FinishCutShortWritesAtStart();
-void FinishCutShortWritesOf(const std::string& name);
+void FinishCutShortWritesOf(const FileName& name);
 // Before `target` is written: the leftover temporary files of its directory
 // removed (RemoveLeftoverTemporaries) and the cut-short writes of the file
 // finished (FinishCutShortWritesOf), with one look at the directory.
