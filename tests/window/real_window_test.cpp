@@ -232,6 +232,12 @@ TEST_F(RealWindowTest, TheTitleTellsTheBankTheSpriteTheColourAndUnsavedWork) {
                     Mask{kCursorBox.x + 12, kCursorBox.y, kCursorBox.w, kCursorBox.h});
   Keys({"Escape", "y"});
   ExpectExit(1);
+  // A name the code page cannot show whole is the host's in the title.
+  scratch->WriteFile("\xE2\x82\xAC" "uro.dat", std::string(256, '\0'));
+  StartInWindow({SPRITE16_BINARY, "--scale", "2", "\xE2\x82\xAC" "uro.dat"});
+  expectTitle("sprite16 - \xE2\x82\xAC" "uro.dat - sprite 1 of 1 - colour 15");
+  Keys({"a", "Escape", "y"});
+  ExpectExit(1);
 }
 
 TEST_F(RealWindowTest, ClosingTheWindowAsksWhetherToExit) {
