@@ -70,6 +70,9 @@ void KeyInput::KeyDown(PcKey key, bool repeat, LayoutKey layout) {
 }
 
 void KeyInput::KeyUp(PcKey key) {
+  // A key's text comes before its release: what comes after is text alone
+  // (after Enter or an arrow, which have none).
+  if (pending_ != Pending::None && key == lastKey_) pending_ = Pending::None;
   if (key == PcKey::LAlt) leftAltDown_ = false;
   if (key == PcKey::RAlt) rightAltDown_ = false;
   bios::ReleaseKey(key);

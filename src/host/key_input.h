@@ -33,8 +33,9 @@ class KeyInput {
   //  - After a press with the right Alt held (AltGr) whose text is not the
   //    key's own, the keystroke becomes the key's with that character and
   //    without Alt, where the code page has it; otherwise Alt stays.
-  //  - With no key pressed since the last text (the host composed it: a
-  //    dead key, Compose, an input method, typed by a tool), it goes into
+  //  - With no key pressed since the last text, or the last key pressed
+  //    released (the host composed it: a dead key, Compose, an input
+  //    method, typed by a tool), it goes into
   //    the buffer as the PC's Alt+keypad entry gives it: scan code 0 and
   //    the character, where the code page has it.
   //  - After any other press the text is that key's and types nothing more.

@@ -195,11 +195,15 @@ TEST_F(WindowInputTest, TextAloneTypesItsCharacterOnce) {
   Up(SDL_SCANCODE_LSHIFT);
   Down(SDL_SCANCODE_LGUI);
   Text("\xC2\xB5");  // µ
+  // After a key that has no text, once it is released.
+  Down(SDL_SCANCODE_RETURN, false, SDLK_RETURN);
+  Up(SDL_SCANCODE_RETURN);
+  Text("\xC3\xA9");
   // What the code page lacks, control characters and longer text type nothing.
   Text("\xE2\x82\xAC");
   Text("\x1B");
   Text("ab");
-  EXPECT_EQ(Buffer(), (Strokes{{0, 130}, {30, 'a'}, {0, 130}, {38, 0}, {0, 164}, {0, 144}, {0, 230}}));
+  EXPECT_EQ(Buffer(), (Strokes{{0, 130}, {30, 'a'}, {0, 130}, {38, 0}, {0, 164}, {0, 144}, {0, 230}, {28, 13}, {0, 130}}));
 
   // A key pressed into a full buffer keeps its text from becoming a
   // keystroke.
