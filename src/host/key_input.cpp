@@ -46,8 +46,12 @@ void KeyInput::KeyDown(PcKey key, bool repeat, LayoutKey layout) {
   int before = bios::BufferedKeystrokes();
   bios::PressKey(key);
   int after = bios::BufferedKeystrokes();
-  // A modifier types no text of its own: text after it is text alone.
-  if (modifierOrLock) return;
+  // A modifier types no text of its own: text after it is text alone. One
+  // that is the host's Compose key starts a sequence.
+  if (modifierOrLock) {
+    if (layout.dead) composing_ = true;
+    return;
+  }
   lastKey_ = key;
   lastLayout_ = layout;
   flagsAtPress_ = flags;
@@ -55,14 +59,26 @@ void KeyInput::KeyDown(PcKey key, bool repeat, LayoutKey layout) {
   if (after != before + 1) {
     pending_ = Pending::Claimed;
   } else if ((flags & kCtrlAlt) == 0) {
-    // A national driver's dead key waits for the next key.
+    auto stroke = platform::StoredKeystroke(key, flags);
+    bool typesCharacter = stroke && stroke->ch >= 32 && stroke->ch != 127;
     if (layout.dead) {
+      // A national driver's dead key waits for the next key.
       bios::DropLastKeystroke();
+      composing_ = true;
       pending_ = Pending::Claimed;
+    } else if (composing_ && typesCharacter) {
+      // Inside a dead key's or Compose's sequence a key types only the text
+      // the host gives it, if any: the sequence's last key gets the
+      // composed character.
+      bios::DropLastKeystroke();
+      heldScan_ = stroke->scan;
+      pending_ = Pending::HeldBack;
     } else {
+      composing_ = false;
       pending_ = Pending::Character;
     }
   } else {
+    composing_ = false;
     // With Ctrl or Alt the host's text is that of the plain key and the BIOS
     // keystroke stays, but for a character the right Alt (AltGr) gives.
     pending_ = rightAltDown_ && !leftAltDown_ ? Pending::AltGr : Pending::Claimed;
@@ -94,8 +110,13 @@ bool KeyInput::OwnText(int character) const {
 void KeyInput::Text(int character) {
   Pending pending = pending_;
   pending_ = Pending::None;
+  // Text ends a sequence; a host that gives none for a key (-1) does not.
+  if (character >= 0) composing_ = false;
   std::optional<uint8_t> byte = CodePageByte(character);
   switch (pending) {
+    case Pending::HeldBack:
+      if (byte) bios::PushKeystroke({heldScan_, *byte});
+      return;
     case Pending::None:
       if (byte) bios::PushKeystroke({0, *byte});
       return;
@@ -123,12 +144,14 @@ void KeyInput::Text(int character) {
 
 void KeyInput::FocusLost() {
   pending_ = Pending::None;
+  composing_ = false;
   leftAltDown_ = rightAltDown_ = false;
   for (PcKey key : kModifiers) bios::ReleaseKey(key);
 }
 
 void KeyInput::Quit() {
   pending_ = Pending::None;
+  composing_ = false;
   bios::PushKeystroke(kEscStroke);
 }
 

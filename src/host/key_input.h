@@ -13,7 +13,9 @@ namespace host {
 struct LayoutKey {
   // The character the key types alone (its first level), or -1.
   int character = -1;
-  // A dead key: it types nothing by itself, the next key's text carries it.
+  // A dead key, or the Compose key: it types nothing by itself, and the
+  // keys after it type only the text the host gives them, which the
+  // sequence's last key carries.
   bool dead = false;
 };
 
@@ -23,8 +25,12 @@ class KeyInput {
   void KeyDown(platform::PcKey key, bool repeat, LayoutKey layout = {});
   void KeyUp(platform::PcKey key);
   // A key of the host with no PC key went down: it types nothing itself,
-  // and text after it is text alone.
-  void OtherKeyDown() { pending_ = Pending::None; }
+  // and text after it is text alone. A dead one (the host's Compose key)
+  // starts a sequence.
+  void OtherKeyDown(LayoutKey layout = {}) {
+    pending_ = Pending::None;
+    if (layout.dead) composing_ = true;
+  }
   // Text as one Unicode character, or -1 for text that is none.
   //  - After the press of a key that put a keystroke in, with neither Ctrl
   //    nor Alt, it becomes that keystroke's character in code page 437, as
@@ -48,7 +54,7 @@ class KeyInput {
   void Quit();
 
  private:
-  enum class Pending { None, Character, AltGr, Claimed };
+  enum class Pending { None, Character, AltGr, HeldBack, Claimed };
   // Whether `character` is what the last key pressed types without Alt.
   bool OwnText(int character) const;
   // Whether the keystroke of the last press is still the buffer's last.
@@ -60,6 +66,9 @@ class KeyInput {
   uint8_t flagsAtPress_ = 0;
   int strokesAfterPress_ = 0;  // keystrokes in the buffer after that press
   bool leftAltDown_ = false, rightAltDown_ = false;
+  // Inside a dead key's or Compose's sequence, until text comes.
+  bool composing_ = false;
+  uint8_t heldScan_ = 0;  // the scan code of the key held back (HeldBack)
 };
 
 }  // namespace host

@@ -49,7 +49,7 @@ void WindowInput::KeyDown(const SDL_KeyboardEvent& event) {
   if (auto key = host::PcKeyAtUsbUsage(event.keysym.scancode))
     keys_.KeyDown(*key, event.repeat != 0, LayoutOf(event.keysym.sym));
   else
-    keys_.OtherKeyDown();
+    keys_.OtherKeyDown(LayoutOf(event.keysym.sym));
 }
 
 void WindowInput::KeyUp(const SDL_KeyboardEvent& event) {

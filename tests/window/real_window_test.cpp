@@ -427,6 +427,20 @@ TEST_F(RealWindowTest, TheCharacterIsTheTextTheKeyTypes) {
   ExpectExit(0);
 }
 
+// Compose on the right Alt, then ' and e: X's input method composes é, and
+// only é is typed.
+TEST_F(RealWindowTest, AComposeSequenceTypesOnlyItsCharacter) {
+  if (!OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+  ASSERT_EQ(RunCommand({"setxkbmap", "-display", server.display(), "us", "-option", "compose:ralt"}, {}), 0);
+  StartDriver();
+  using namespace xkey;
+  Xdotool({"key", kC, kRightAlt, kApostrophe, "26", kC, kA});
+  ExpectLogLine("stroke 18 130");
+  ExpectLogLine("stroke 30 97");
+  Xdotool({"key", kEscape});
+  ExpectExit(0);
+}
+
 // On a French keyboard the key of 2 types é: the name entry takes it as
 // code page 437's é, and the bank is saved as café.dat in UTF-8.
 TEST_F(RealWindowTest, ALetterTypedOnAFrenchKeyboardNamesTheSavedBankInUtf8) {

@@ -228,6 +228,12 @@ TEST_F(WindowInputTest, ADeadKeyTypesNothingAndTheNextKeyTheComposedLetter) {
   Up(SDL_SCANCODE_EQUALS);
   Up(SDL_SCANCODE_LALT);
   EXPECT_EQ(Buffer(), (Strokes{{18, 130}, {131, 0}}));
+  // ^ then space types the circumflex itself, where the code page has it.
+  Down(SDL_SCANCODE_GRAVE, false, dead);
+  Up(SDL_SCANCODE_GRAVE);
+  Type(SDL_SCANCODE_SPACE, "^", ' ');
+  Type(SDL_SCANCODE_A, "a", 'a');
+  EXPECT_EQ(Buffer(), (Strokes{{57, '^'}, {30, 'a'}}));
   EXPECT_TRUE(window::LayoutOf(dead).dead);
   EXPECT_EQ(window::LayoutOf(SDLK_F1).character, -1);
   EXPECT_FALSE(window::LayoutOf(SDLK_F1).dead);
@@ -346,6 +352,26 @@ TEST_F(WindowInputTest, OtherEventsAreLeftToTheWindow) {
   Down(SDL_SCANCODE_LGUI);
   Down(SDL_SCANCODE_APPLICATION);
   EXPECT_EQ(bios::BufferedKeystrokes(), 0);
+}
+
+// Compose (here on the right Alt, which SDL names by no character), then '
+// and e: X gives the keys in between no text, and the last the composed
+// character. Only that is typed, with the last key's scan code.
+TEST_F(WindowInputTest, AComposeSequenceTypesOnlyItsCharacter) {
+  const SDL_Keycode compose = SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN);
+  for (SDL_Scancode key : {SDL_SCANCODE_RALT, SDL_SCANCODE_APPLICATION}) {
+    SCOPED_TRACE(SDL_GetScancodeName(key));
+    Down(key, false, compose);
+    Up(key);
+    Down(SDL_SCANCODE_APOSTROPHE, false, '\'');
+    Up(SDL_SCANCODE_APOSTROPHE);
+    Type(SDL_SCANCODE_E, "\xC3\xA9", 'e');
+    // After it keys type as ever, their text or not.
+    Type(SDL_SCANCODE_B, "b", 'b');
+    Down(SDL_SCANCODE_C, false, 'c');
+    Up(SDL_SCANCODE_C);
+    EXPECT_EQ(Buffer(), (Strokes{{18, 130}, {48, 'b'}, {46, 'c'}}));
+  }
 }
 
 // --- The scancode table. ---
