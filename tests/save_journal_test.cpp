@@ -17,6 +17,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
 #include "platform/save_journal.h"
+#include "support/environment.h"
 #include "support/file_checks.h"
 #include "support/script_run.h"
 #include "support/unprivileged.h"
@@ -27,31 +28,9 @@ using namespace testing_support;
 namespace dos = platform::dos;
 namespace fs = std::filesystem;
 
+constexpr uid_t kOtherUser = 65534;  // nobody, as RunUnprivileged becomes
 const std::string kOld = BankPattern(5120, 1);
 const std::string kNew = BankPattern(2048, 2);
-
-// The journal directory of the test: $XDG_STATE_HOME pointed at a directory
-// of the scratch directory's, for as long as the object lives.
-class StateHome {
- public:
-  explicit StateHome(const std::string& under) : path_(under + "/state") {
-    const char* before = std::getenv("XDG_STATE_HOME");
-    if (before != nullptr) before_ = before;
-    had_ = before != nullptr;
-    ::setenv("XDG_STATE_HOME", path_.c_str(), 1);
-  }
-  ~StateHome() {
-    if (had_)
-      ::setenv("XDG_STATE_HOME", before_.c_str(), 1);
-    else
-      ::unsetenv("XDG_STATE_HOME");
-  }
-  std::string Journals() const { return path_ + "/sprite16/"; }
-
- private:
-  std::string path_, before_;
-  bool had_ = false;
-};
 
 // Journals the write of kNew over bank.dat (which holds kOld and has a
 // second name, other.dat) as an in-place save does; gives the journal.
@@ -59,7 +38,8 @@ std::string JournalTheSave(const std::string& before = kOld, const std::string& 
   dos::Handle file = dos::OpenForWriting("bank.dat");
   EXPECT_NE(file, dos::kNoHandle);
   std::vector<uint8_t> old(before.begin(), before.end());
-  std::string journal = dos::BeginJournal("bank.dat", file, old, after.data(), static_cast<uint32_t>(after.size()));
+  std::string journal =
+      dos::BeginJournal("bank.dat", file, old, after.data(), static_cast<uint32_t>(after.size())).name;
   dos::Close(file);
   return journal;
 }
@@ -190,6 +170,10 @@ TEST(CutShortSave, TheJournalGoesToTheStateDirectoryWhenTheBanksCannotTakeIt) {
   ASSERT_EQ(::chmod("state", 0777), 0);
   dir.WriteFile("bank.dat", kOld);
   ASSERT_EQ(::chmod("bank.dat", 0666), 0);
+  // The bank is the user's own, as every bank whose journal is applied.
+  if (RunningAsRoot()) {
+    ASSERT_EQ(::chown("bank.dat", kOtherUser, kOtherUser), 0);
+  }
   ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
   ASSERT_EQ(::chmod(".", 0555), 0);
   std::string error;

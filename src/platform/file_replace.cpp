@@ -1,5 +1,6 @@
 #include "platform/file_replace.h"
 
+#include <cstdio>
 #include <cerrno>
 #include <new>
 #include <vector>
@@ -72,6 +73,15 @@ bool PutBack(Handle file, const std::vector<uint8_t>& old) {
   return Commit(file) && back;
 }
 
+// Nowhere could take the journal (both directories closed to writing or
+// full, a file too large to journal): the user hears that this write is
+// open to a kill.
+void SayUnjournaled(const std::string& target) {
+  std::fprintf(stderr, "sprite16: saving %s in place with no journal: a kill during the save would tear it\n",
+               AbsoluteName(target).c_str());
+  std::fflush(stderr);
+}
+
 // Overwrites the file itself, under the lock that keeps another sprite16
 // from writing it at the same time. The old contents are kept in memory to
 // put them back if any step fails, and the write is journaled first, so
@@ -96,7 +106,8 @@ bool WriteInPlace(const std::string& target, const void* bytes, uint32_t size) {
     Close(file);
     return false;
   }
-  std::string journal = BeginJournal(target, file, old, bytes, size);
+  Journal journal = BeginJournal(target, file, old, bytes, size);
+  if (journal.empty()) SayUnjournaled(target);
   uint32_t written = 0;
   if (Rewind(file) && Write(file, bytes, size, written) && written == size && Truncate(file, size) && Commit(file)) {
     EndJournal(journal);

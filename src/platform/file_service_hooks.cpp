@@ -1,6 +1,7 @@
 #include "platform/file_service_hooks.h"
 
 #include <array>
+#include <utility>
 #include <cerrno>
 
 namespace platform::dos {
@@ -8,6 +9,7 @@ namespace platform::dos {
 namespace {
 std::array<int, kFileOpCount> faults = {};
 bool confined = false;
+std::function<void(const std::string&)> beforeOpeningFound;
 int holdsBack = 0;
 }  // namespace
 
@@ -16,9 +18,18 @@ void InjectFault(FileOp op, int count) { faults[static_cast<size_t>(op)] = count
 void ClearFaults() {
   faults.fill(0);
   confined = false;
+  beforeOpeningFound = nullptr;
 }
 
 void ConfineToCurrentDirectory(bool on) { confined = on; }
+
+void SetBeforeOpeningFound(std::function<void(const std::string& name)> hook) {
+  beforeOpeningFound = std::move(hook);
+}
+
+void BeforeOpeningFound(const std::string& name) {
+  if (beforeOpeningFound) beforeOpeningFound(name);
+}
 
 FaultsHeldBack::FaultsHeldBack() { ++holdsBack; }
 FaultsHeldBack::~FaultsHeldBack() { --holdsBack; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace platform::dos {
@@ -23,6 +24,14 @@ void ClearFaults();
 // such as "/etc/x", a link to elsewhere) reaches no file outside the current
 // directory. ClearFaults turns it off.
 void ConfineToCurrentDirectory(bool on);
+
+// Called, when set, between a service's look at a directory and its open
+// of a file it found there (a journal of a cut-short write), with that
+// file's name: a test changes the name there, as another user who may write
+// the directory could. ClearFaults forgets it.
+void SetBeforeOpeningFound(std::function<void(const std::string& name)> hook);
+// For the services: runs that hook.
+void BeforeOpeningFound(const std::string& name);
 
 // While one lives, no injected fault fires (they wait for after it): for
 // the services' own bookkeeping around a write, such as its journal, which
