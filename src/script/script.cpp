@@ -47,10 +47,20 @@ std::string QuotedCharacter(std::string_view text) {
   platform::cp437::Decoded d = platform::cp437::DecodeUtf8(text);
   bool printable = d.length > 0 && d.character >= 0x20 && d.character != 0x7F &&
                    !(d.character >= 0x80 && d.character < 0xA0);
-  if (printable) return "'" + std::string(text.substr(0, d.length)) + "'";
   static constexpr char kHex[] = "0123456789ABCDEF";
-  auto byte = static_cast<unsigned char>(text.front());
-  return std::string("'\\x") + kHex[byte >> 4] + kHex[byte & 15] + "'";
+  // Appended piece by piece: GCC 12 wrongly warns (-Wrestrict) about
+  // "'" + ... when optimising.
+  std::string quoted = "'";
+  if (printable) {
+    quoted.append(text.substr(0, d.length));
+  } else {
+    auto byte = static_cast<unsigned char>(text.front());
+    quoted += "\\x";
+    quoted += kHex[byte >> 4];
+    quoted += kHex[byte & 15];
+  }
+  quoted += '\'';
+  return quoted;
 }
 
 bool ModifierFromName(std::string_view name, PcKey& key) {
