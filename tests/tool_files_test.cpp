@@ -262,12 +262,14 @@ TEST_F(ToolFiles, ExportReplacesAFileOnlyWithForceAndNeverOneOfItsOwnInputs) {
   };
   const Case cases[] = {
       {{"export", "b.dat", "-o", "old.png"}, "old.png exists; --force replaces it"},
-      {{"export", "b.dat", "-o", "b.dat"}, "b.dat exists; --force replaces it"},
-      {{"export", "b.dat", "-o", "b.dat", "--force"}, "b.dat is read by this command"},
+      // Named by --format, since .dat is no format's extension.
+      {{"export", "b.dat", "-o", "b.dat", "--format", "png"}, "b.dat exists; --force replaces it"},
+      {{"export", "b.dat", "-o", "b.dat", "--format", "png", "--force"}, "b.dat is read by this command"},
       {{"export", "b.dat", "-o", "hard.png", "--force"}, "hard.png is b.dat, which is read by this command"},
       {{"export", "b.dat", "-o", "link.png", "--force"}, "link.png is b.dat, which is read by this command"},
       {{"export", "a.png", "b.dat", "-o", "./", "--force"}, "./a.png is a.png, which is read by this command"},
-      {{"export", "b.dat", "--palette", "p.gpl", "-o", "p.gpl", "--force"}, "p.gpl is read by this command"},
+      {{"export", "b.dat", "--palette", "p.gpl", "-o", "p.gpl", "--format", "png", "--force"},
+       "p.gpl is read by this command"},
       // A bank whose sheet is taken stops every sheet.
       {{"export", "b.dat", "c.dat", "-o", "sheets"}, "sheets/c.png exists"},
   };
@@ -278,7 +280,8 @@ TEST_F(ToolFiles, ExportReplacesAFileOnlyWithForceAndNeverOneOfItsOwnInputs) {
   // The editor's palette file, which export reads when there is no
   // --palette, is an input too.
   dir_.WriteFile("mervos.pal", std::string(768, '\x01'));
-  ExpectRefused({"export", "b.dat", "-o", "mervos.pal", "--force"}, "mervos.pal is read by this command");
+  ExpectRefused({"export", "b.dat", "-o", "mervos.pal", "--format", "png", "--force"},
+                "mervos.pal is read by this command");
 
   ExpectDone({"export", "b.dat", "-o", "old.png", "--force"});
   EXPECT_EQ(ReadPngFacts(dir_.path() + "/old.png").width, 256u);

@@ -1,8 +1,10 @@
-// sprite16 import: a PNG in as a bank.
+// sprite16 import: a PNG or an Aseprite file in as a bank.
+#include <filesystem>
 #include <iostream>
 
 #include "commands/bank_file.h"
 #include "commands/commands.h"
+#include "commands/aseprite_file.h"
 #include "commands/palette_source.h"
 #include "commands/png_import.h"
 #include "commands/tool_output.h"
@@ -13,8 +15,8 @@ namespace commands {
 namespace {
 
 constexpr const char* kCommand = "import";
-// The largest PNG file read: a sheet of 254 sprites at the largest scale
-// stays far below it even uncompressed.
+// The largest picture file read: a sheet of 254 sprites at the largest
+// scale stays far below it even uncompressed.
 constexpr uint64_t kLargestPngFile = 256u << 20;
 
 }  // namespace
@@ -35,10 +37,14 @@ int RunImport(const ImportOptions& options) {
   if (std::string refusal = InputRefusal(options.output, inputs); !refusal.empty()) return Fail(kCommand, refusal);
 
   std::vector<uint8_t> bank;
-  ImportRules rules{&palette, options.nearest, options.keepIndices, static_cast<uint8_t>(options.transparent),
-                    options.sprites};
+  ImportRules rules{&palette, options.nearest, options.keepIndices, std::nullopt, options.sprites};
+  if (options.transparent) rules.transparent = static_cast<uint8_t>(*options.transparent);
   std::vector<std::string> notes;
-  if (!SpritesOfPng(file, rules, bank, notes, error)) return Fail(kCommand, options.input + ": " + error);
+  // Told by the contents, not the name: a PNG starts with its signature,
+  // an Aseprite file has its magic number after the file's size.
+  const bool aseprite = IsAsepriteFile(file);
+  if (!(aseprite ? SpritesOfAseprite(file, rules, bank, notes, error) : SpritesOfPng(file, rules, bank, notes, error)))
+    return Fail(kCommand, options.input + ": " + error);
   std::string bytes(bank.begin(), bank.end());
   if (!WriteOutput(options.output, bytes, options.force, error)) return Fail(kCommand, error);
   for (const std::string& note : notes) std::cerr << "sprite16 " << kCommand << ": " << options.input << ": " << note << "\n";

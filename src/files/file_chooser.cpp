@@ -92,8 +92,7 @@ dos::FileName ChooseFile() {
   NameTable table = ReadNameTable();
   const int count = table.Count();
 
-  bool opened = screen::OpenPopup(60, 50, 201, 100);
-  screen::BevelFrame(60, 50, 200, 100);
+  bool opened = screen::OpenFramedPopup(60, 50, 200, 100);
   screen::BevelFrame(70, 55, 90, 90);
   screen::BevelFrame(165, 105, 85, 40);
 

@@ -21,8 +21,7 @@ constexpr uint16_t kNameX = 203, kTextY = 94;
 }  // namespace
 
 void EnterSaveName() {
-  bool opened = screen::OpenPopup(64, 90, 197, 13);
-  screen::BevelFrame(64, 90, 196, 13);
+  bool opened = screen::OpenFramedPopup(64, 90, 196, 13);
   DrawColor = 15;
   screen::DrawTextShadowed(71, kTextY, "ENTER SAVEFILE NAME : ");
 

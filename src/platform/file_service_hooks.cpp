@@ -11,6 +11,7 @@ std::array<int, kFileOpCount> faults = {};
 bool confined = false;
 std::function<void(const std::string&)> beforeOpeningFound;
 int holdsBack = 0;
+std::function<void()> lockBusy;
 }  // namespace
 
 void InjectFault(FileOp op, int count) { faults[static_cast<size_t>(op)] = count; }
@@ -19,6 +20,7 @@ void ClearFaults() {
   faults.fill(0);
   confined = false;
   beforeOpeningFound = nullptr;
+  lockBusy = nullptr;
 }
 
 void ConfineToCurrentDirectory(bool on) { confined = on; }
@@ -29,6 +31,12 @@ void SetBeforeOpeningFound(std::function<void(const std::string& name)> hook) {
 
 void BeforeOpeningFound(const std::string& name) {
   if (beforeOpeningFound) beforeOpeningFound(name);
+}
+
+void SetOnLockBusy(std::function<void()> hook) { lockBusy = std::move(hook); }
+
+void LockBusy() {
+  if (lockBusy) lockBusy();
 }
 
 FaultsHeldBack::FaultsHeldBack() { ++holdsBack; }

@@ -33,6 +33,13 @@ void SetBeforeOpeningFound(std::function<void(const std::string& name)> hook);
 // For the services: runs that hook.
 void BeforeOpeningFound(const std::string& name);
 
+// Called, when set, each time a write finds its file's lock held by another
+// program, before it pauses to try again: a test's signal that the write
+// waits there. ClearFaults forgets it.
+void SetOnLockBusy(std::function<void()> hook);
+// For the services: runs that hook.
+void LockBusy();
+
 // While one lives, no injected fault fires (they wait for after it): for
 // the services' own bookkeeping around a write, such as its journal, which
 // is not the call a test aims its faults at.
