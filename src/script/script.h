@@ -62,6 +62,9 @@ class ScriptHost : public platform::Host {
   // The runner plays nothing; it counts the beeps, and the program goes on
   // at once (no step is taken).
   void SoundSpeaker(int hertz, int milliseconds) override;
+  // The runner's standard output is the program's console: each BEL is
+  // written there as the program wrote it.
+  bool BellOnStdout() const override { return true; }
   int Beeps() const { return beeps_; }
   // The runner shows no one the boxes' words; it keeps each change of them
   // (the closing "" too), for the tests.
