@@ -237,13 +237,20 @@ TEST_F(ExportFormats, AnAtlasAndItsSheetAreCheckedTogetherAndNeitherIsLeftHalfWr
   EXPECT_EQ(o.err, "sprite16 export: b.dat: the sheet's name \xef\xbf\xbd.png is not UTF-8, which a JSON atlas cannot give\n");
   EXPECT_FALSE(Exists("\xff.json"));
 
-  // The sheet cannot be written (a directory has its name): the atlas made
-  // a moment before is removed again.
+  // A directory of the sheet's name is refused before anything is written.
   std::filesystem::create_directory(dir_.path() + "/d.png");
   o = Run({"export", "b.dat", "-o", "d.json", "--force"});
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_NE(o.err.find("cannot write d.png"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("d.png"), std::string::npos) << o.err;
   EXPECT_FALSE(Exists("d.json"));
+
+  // The sheet cannot be written (its name is a link into a directory that
+  // is not there): the atlas made a moment before is removed again.
+  ASSERT_EQ(::symlink("missing/e.png", (dir_.path() + "/e.png").c_str()), 0);
+  o = Run({"export", "b.dat", "-o", "e.json", "--force"});
+  EXPECT_EQ(o.exitCode, 1);
+  EXPECT_NE(o.err.find("cannot write e.png"), std::string::npos) << o.err;
+  EXPECT_FALSE(Exists("e.json"));
 }
 
 // --- GIF and APNG: the editor's colour cycle ---

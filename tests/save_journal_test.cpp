@@ -268,9 +268,26 @@ TEST(LeftoverTemporaries, ASaveRemovesTheUsersWhoseProgramEnded) {
 
 namespace {
 
+// The second program's signals to the first, through pipes: "waiting" once
+// its save found the bank held, and back "released" once the first has
+// looked at the bank and let go of it.
+int waitingPipe[2] = {-1, -1};
+int releasedPipe[2] = {-1, -1};
+
+void SignalWaitingAndHoldOn() {
+  static bool signalled = false;
+  if (signalled) return;
+  signalled = true;
+  char c = 'w';
+  if (::write(waitingPipe[1], &c, 1) != 1) ::_exit(3);
+  if (::read(releasedPipe[0], &c, 1) != 1) ::_exit(4);
+}
+
 // Two programs saving one hard-linked bank at once: the second waits while
 // the first holds the bank (as every in-place write does, from before its
-// first byte to after its last), so the two writes never mix.
+// first byte to after its last), so the two writes never mix. The second
+// stays inside its wait until the first has looked, however slow the
+// machine.
 TEST(InPlaceSave, WaitsWhileAnotherSaveHoldsTheBank) {
   ScratchDirectory dir;
   StateHome state(dir.path());
@@ -280,21 +297,33 @@ TEST(InPlaceSave, WaitsWhileAnotherSaveHoldsTheBank) {
   int held = ::open("bank.dat", O_RDWR);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ASSERT_EQ(::pipe(waitingPipe), 0);
+  ASSERT_EQ(::pipe(releasedPipe), 0);
   pid_t second = ::fork();
   ASSERT_GE(second, 0);
   if (second == 0) {
+    ::close(waitingPipe[0]);
+    ::close(releasedPipe[1]);
+    disk::SetOnLockBusy(SignalWaitingAndHoldOn);
     bool ok = dos::ReplaceFileContents("bank.dat", small.data(), static_cast<uint32_t>(small.size()));
     ::_exit(ok ? 0 : 1);
   }
-  // Well inside the wait the second save allows itself before it gives up
-  // on the lock and writes anyway.
-  ::usleep(200'000);
+  ::close(waitingPipe[1]);
+  ::close(releasedPipe[0]);
+  char c = 0;
+  bool waited = ::read(waitingPipe[0], &c, 1) == 1;
+  EXPECT_TRUE(waited) << "the second save never found the bank held";
   EXPECT_EQ(dir.ReadFile("bank.dat"), kOld) << "written while the other save held the bank";
   ::flock(held, LOCK_UN);
   ::close(held);
+  if (waited) {
+    EXPECT_EQ(::write(releasedPipe[1], &c, 1), 1);
+  }
+  ::close(releasedPipe[1]);
+  ::close(waitingPipe[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(second, &status, 0), second);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(dir.ReadFile("other.dat"), small);
 }
 

@@ -1,6 +1,9 @@
 #include "commands/command_line.h"
 
 #include <iostream>
+#include <string>
+
+#include "commands/sprite_sheet.h"
 
 #include "commands/export_formats.h"
 
@@ -28,14 +31,15 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
   export_->add_option("--format", exportOptions_.format,
                       "The format: " + ExportFormatNames() + " (default: by the extension of OUT; png for a directory)")
       ->option_text("NAME");
-  export_->add_option("--columns", exportOptions_.columns, "Sprites across the sheet (default 16)")
-      ->check(CLI::Range(1, 254))
+  export_->add_option("--columns", exportOptions_.columns,
+                      "Sprites across the sheet (default " + std::to_string(kDefaultColumns) + ")")
+      ->check(CLI::Range(1, kMaxSprites))
       ->option_text("N");
   export_->add_option("--sprite", exportOptions_.sprite, "Write only sprite N, 16x16")
-      ->check(CLI::Range(0, 253))
+      ->check(CLI::Range(0, kMaxSprites - 1))
       ->option_text("N");
   export_->add_option("--scale", exportOptions_.scale, "Enlarge by N whole pixels (default 1)")
-      ->check(CLI::Range(1, 16))
+      ->check(CLI::Range(1, kMaxScale))
       ->option_text("N");
   export_->add_option("--palette", exportOptions_.palette, kPaletteHelp)->option_text("FILE");
   export_->add_option("--transparent", exportOptions_.transparent, "Make colour INDEX see-through (in every format)")
@@ -88,7 +92,7 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
                     "Take an indexed picture's indices as they are, whatever its palette")
       ->excludes(nearest);
   import_->add_option("--sprites", importOptions_.sprites, "Take exactly the first N cells as the sprites")
-      ->check(CLI::Range(1, 254))
+      ->check(CLI::Range(1, kMaxSprites))
       ->option_text("N");
   import_->add_option("--transparent", importOptions_.transparent,
                       "The index of fully transparent pixels (default: the one the sheet's text chunk records, else 0)")

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/sprite_sheet.h"
+
 namespace commands {
 
 // The frames a second of export --frames, and the bound of --fps.
@@ -19,7 +21,7 @@ struct ExportOptions {
   std::vector<std::string> banks;
   std::string output;  // a file, or a directory for one file a bank
   std::string format;  // a name of export_formats.h; empty: by the output's extension
-  int columns = 16;
+  int columns = kDefaultColumns;
   std::optional<int> sprite;
   int scale = 1;
   std::string palette;

@@ -70,8 +70,8 @@ bool EncodeBank(const ExportOptions& options, const ExportFormat& format, const 
 // False, after the reason is reported, when a file would be written over
 // a file that this export reads (a bank, or the palette), or over another
 // file it writes: by name, and by what the names lead to, so that a link or
-// a second name of an input is caught as well. Without --force, no file may
-// exist.
+// a second name of an input is caught as well; or when a file may not be
+// written at all (one that exists, without --force; a directory).
 bool OutputsMayBeWritten(const std::vector<Sheet>& sheets, const std::string& paletteFile, bool force) {
   std::vector<ReadFile> inputs;
   for (const Sheet& sheet : sheets) inputs.push_back({sheet.bank, sheet.input});
@@ -84,8 +84,8 @@ bool OutputsMayBeWritten(const std::vector<Sheet>& sheets, const std::string& pa
         Fail(kCommand, "two files would both be written to " + file.name);
         return false;
       }
-      if (!force && Exists(file.name)) {
-        Fail(kCommand, ExistsMessage(file.name));
+      if (std::string refusal = OutputRefusal(file.name, force); !refusal.empty()) {
+        Fail(kCommand, refusal);
         return false;
       }
       if (std::string refusal = InputRefusal(file.name, inputs); !refusal.empty()) {

@@ -16,13 +16,15 @@ inline constexpr int kSpriteSide = workspace::kSpriteSize;
 inline constexpr int kSpriteBytes = workspace::kSpriteBytes;
 inline constexpr int kMaxSprites = workspace::SlotCount;
 inline constexpr int kMaxScale = 16;
+// The sprites across a sheet that export writes unless told otherwise.
+inline constexpr int kDefaultColumns = 16;
 // The largest picture taken without a note: 65,536 cells of 16 x 16, as
 // large as the largest sheet export writes.
 inline constexpr uint64_t kLargestPicturePixels = uint64_t{4096} * 4096;
 
 struct SheetLayout {
   int sprites = 1;
-  int columns = 16;
+  int columns = kDefaultColumns;
   int scale = 1;
 
   int rows() const { return (sprites + columns - 1) / columns; }

@@ -11,6 +11,7 @@ std::array<int, kFileOpCount> faults = {};
 bool confined = false;
 std::function<void(const std::string&)> beforeOpeningFound;
 int holdsBack = 0;
+std::function<void()> lockBusy;
 }  // namespace
 
 void InjectFault(FileOp op, int count) { faults[static_cast<size_t>(op)] = count; }
@@ -19,6 +20,7 @@ void ClearFaults() {
   faults.fill(0);
   confined = false;
   beforeOpeningFound = nullptr;
+  lockBusy = nullptr;
 }
 
 void ConfineToCurrentDirectory(bool on) { confined = on; }
@@ -38,6 +40,12 @@ std::function<bool(const std::string& name)> beforeOpening;
 void SetBeforeOpening(std::function<bool(const std::string& name)> hook) { beforeOpening = std::move(hook); }
 
 bool BeforeOpening(const std::string& name) { return !beforeOpening || beforeOpening(name); }
+
+void SetOnLockBusy(std::function<void()> hook) { lockBusy = std::move(hook); }
+
+void LockBusy() {
+  if (lockBusy) lockBusy();
+}
 
 FaultsHeldBack::FaultsHeldBack() { ++holdsBack; }
 FaultsHeldBack::~FaultsHeldBack() { --holdsBack; }

@@ -39,6 +39,13 @@ void BeforeOpeningFound(const std::string& name);
 void SetBeforeOpening(std::function<bool(const std::string& name)> hook);
 bool BeforeOpening(const std::string& name);
 
+// Called, when set, each time a write finds its file's lock held by another
+// program, before it pauses to try again: a test's signal that the write
+// waits there. ClearFaults forgets it.
+void SetOnLockBusy(std::function<void()> hook);
+// For the services: runs that hook.
+void LockBusy();
+
 // While one lives, no injected fault fires (they wait for after it): for
 // the services' own bookkeeping around a write, such as its journal, which
 // is not the call a test aims its faults at.

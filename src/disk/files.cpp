@@ -438,6 +438,7 @@ bool LockForWriting(Handle file) {
   for (int attempt = 0; attempt < kTries; ++attempt) {
     if (::flock(file, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (errno == EWOULDBLOCK) LockBusy();
     ::usleep(kPause);
   }
   return false;

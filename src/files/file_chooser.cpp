@@ -25,6 +25,9 @@ namespace {
 // Names are length-prefixed strings: a longer one could not be passed on.
 constexpr size_t kLongestName = 255;
 
+// What an empty list says: it shows nothing.
+constexpr const char* kNoFilesSaid = "NO FILES";
+
 // The chooser's list: one 13-byte entry per name in a heap block, a length
 // byte and the name as it is drawn (cut to 12 characters), which is what the
 // chooser costs the PC; and beside it, in the program's own memory, every
@@ -92,8 +95,7 @@ dos::FileName ChooseFile() {
   NameTable table = ReadNameTable();
   const int count = table.Count();
 
-  bool opened = screen::OpenPopup(60, 50, 201, 100);
-  screen::BevelFrame(60, 50, 200, 100);
+  bool opened = screen::OpenFramedPopup(60, 50, 200, 100);
   screen::BevelFrame(70, 55, 90, 90);
   screen::BevelFrame(165, 105, 85, 40);
 
@@ -108,6 +110,8 @@ dos::FileName ChooseFile() {
       DrawColor = kChooserHighlightColor;
       screen::DrawText(80, RowY(row), table.Shown(selected));
     }
+    // The entry said whole, though the list shows only its first characters.
+    screen::Say(count > 0 ? table.names[static_cast<size_t>(selected)].text() : kNoFilesSaid);
     keyboard::KeyCode code = keyboard::ReadKeyCode();
     if (code != 0 && count > 0) {
       DrawColor = kChooserTextColor;
@@ -141,6 +145,7 @@ dos::FileName ChooseFile() {
 
   heap::Free(table.block, table.blockBytes);
   if (opened) screen::ClosePopup();
+  screen::Say("");
   return result;
 }
 

@@ -1,10 +1,12 @@
 #include "screen/popups.h"
 
 #include <cstring>
+#include <string>
 
 #include "keyboard/keyboard.h"
 #include "platform/dos_console.h"
 #include "platform/heap.h"
+#include "platform/host.h"
 #include "platform/pc_keys.h"
 #include "platform/video.h"
 #include "screen/about_text.h"
@@ -34,13 +36,14 @@ constexpr uint16_t kBoxTextColor = 15;
 
 size_t RectBytes(const SavedRect* r) { return size_t{r->width} * r->height + SavedRect::kHeaderBytes; }
 
-// What a one-line box draws, for a text of n characters at row y.
+// What a one-line box draws, for a text of n characters at row y: its
+// frame's left column and width (as BevelFrame takes them) and its text.
 struct BoxGeometry {
-  uint16_t left, width, textX;
+  uint16_t left, frameWidth, textX;
 };
 BoxGeometry OneLineBox(size_t n) {
   auto half = static_cast<uint16_t>(3 * n);
-  return BoxGeometry{static_cast<uint16_t>(154 - half), static_cast<uint16_t>(6 * n + 14),
+  return BoxGeometry{static_cast<uint16_t>(154 - half), static_cast<uint16_t>(6 * n + 13),
                      static_cast<uint16_t>(161 - half)};
 }
 
@@ -48,10 +51,10 @@ BoxGeometry OneLineBox(size_t n) {
 bool ShowOneLineBox(uint16_t y, std::string_view text) {
   if (text.size() > kMaxBoxTextLength) text = text.substr(0, kMaxBoxTextLength);
   BoxGeometry box = OneLineBox(text.size());
-  bool opened = OpenPopup(box.left, y, box.width, 13);
-  BevelFrame(box.left, y, static_cast<uint16_t>(box.width - 1), 13);
+  bool opened = OpenFramedPopup(box.left, y, box.frameWidth, 13);
   DrawColor = kBoxTextColor;
   DrawTextShadowed(box.textX, static_cast<uint16_t>(y + 4), text);
+  Say(text);
   return opened;
 }
 }  // namespace
@@ -102,6 +105,12 @@ void ClosePopup() {
   RestoreRect(rect);
 }
 
+bool OpenFramedPopup(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+  bool opened = OpenPopup(x, y, static_cast<uint16_t>(width + 1), height);
+  BevelFrame(x, y, width, height);
+  return opened;
+}
+
 void BevelFrame(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
   DrawColor = kBevelFillColor;
   FillRect(static_cast<uint16_t>(x + 1), static_cast<uint16_t>(y + 1), static_cast<uint16_t>(width - 1),
@@ -118,6 +127,7 @@ bool ConfirmBox(uint16_t y, std::string_view text) {
   bool opened = ShowOneLineBox(y, text);
   bool yes = keyboard::ReadScanCode() == platform::scan::kY;
   if (opened) ClosePopup();
+  Say("");
   return yes;
 }
 
@@ -126,19 +136,30 @@ void ErrorBox(uint16_t y, std::string_view text) {
   platform::dos::WriteStdout("\a", 1);
   keyboard::WaitKey();
   if (opened) ClosePopup();
+  Say("");
 }
 
 void AboutBox() {
-  bool opened = OpenPopup(60, 50, 201, 100);
-  BevelFrame(60, 50, 200, 100);
+  bool opened = OpenFramedPopup(60, 50, 200, 100);
+  // Said a line at a time, the blank one left out.
+  std::string said;
   for (int i = 0; i < kAboutLineCount; ++i) {
     std::string_view line = kAboutLines[i];
     DrawColor = kBoxTextColor;
     DrawTextShadowed(static_cast<uint16_t>(160 - 3 * line.size()), static_cast<uint16_t>(61 + 12 * i),
                      line);
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    if (!said.empty()) said += '\n';
+    said += line;
   }
+  Say(said);
   keyboard::WaitKey();
   if (opened) ClosePopup();
+  Say("");
+}
+
+void Say(std::string_view text) {
+  if (platform::Host* host = platform::CurrentHost()) host->ScreenSays(text);
 }
 
 void ResetPopups() {
