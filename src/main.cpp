@@ -17,7 +17,6 @@
 #include "app/program.h"
 #include "script/script.h"
 #include "window/window.h"
-#include "platform/pc_keys.h"
 #include "platform/save_journal.h"
 #include "platform/runtime.h"
 #include "commands/command_line.h"
@@ -95,7 +94,7 @@ int Main(int argc, char** argv) {
   help->AddForm({"", "--headless --script FILE [--heap-limit BYTES] [BANK.dat]",
                  "The editor without a window, its keys taken from the script FILE (- for standard input)"});
   commands::ToolCommands commands(cli, *help);
-  cli.footer(script::ScriptHelp() + "\nKey names:\n" + std::string(platform::AllKeyNamesHelp()) + "\n" +
+  cli.footer(script::ScriptHelp() + "\n" +
              commands::ExitCodesHelp("Exit codes of the editor", exit_codes::kEditorMeanings) + "\n" +
              commands::ExitCodesHelp("Exit codes of the commands", exit_codes::kCommandMeanings));
 
