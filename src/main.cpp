@@ -60,8 +60,9 @@ int RunScript(const std::string& path, const app::RunOptions& run) {
 int Main(int argc, char** argv) {
   CLI::App cli{"sprite16 " SPRITE16_VERSION
                ": a full-screen, keyboard-only editor for 16x16 sprites in 256 colours.\n"
-               "It edits the raw .dat sprite banks of the current directory. The keys and the\n"
-               "screens: man sprite16, and the users' guide, " SPRITE16_GUIDE ".",
+               "It edits the raw .dat sprite banks of the current directory.\n"
+               "The keys and the screens: " SPRITE16_MAN_PAGE "\n"
+               "The users' guide: " SPRITE16_GUIDE,
                "sprite16"};
   auto help = std::make_shared<commands::HelpFormatter>();
   cli.formatter(help);

@@ -33,6 +33,23 @@ TEST_F(BinaryTest, HelpExitsZeroAndListsTheDirectivesAndKeyNames) {
     EXPECT_NE(o.out.find(word), std::string::npos) << word;
 }
 
+// The build tree's program sends the reader to the source tree's man page
+// and guide, which are there, not to an install that may never be made.
+TEST_F(BinaryTest, HelpNamesOnlyFilesThatExist) {
+  Outcome o = Run({"--help"});
+  ASSERT_EQ(o.exitCode, 0);
+  std::vector<std::string> named;
+  std::istringstream words(o.out);
+  for (std::string w; words >> w;) {
+    if (w.front() != '/') continue;
+    while (!w.empty() && (w.back() == '.' || w.back() == ',' || w.back() == ')')) w.pop_back();
+    named.push_back(w);
+    EXPECT_TRUE(std::filesystem::is_regular_file(w)) << w << " is named by --help:\n" << o.out;
+  }
+  EXPECT_TRUE(std::ranges::any_of(named, [](const std::string& p) { return p.ends_with("/docs/guide.md"); })) << o.out;
+  EXPECT_TRUE(std::ranges::any_of(named, [](const std::string& p) { return p.ends_with("/docs/sprite16.1"); })) << o.out;
+}
+
 // The words of the paragraph of --help under the line that starts with
 // `title`, to the next blank line.
 std::vector<std::string> WordsUnder(const std::string& help, const std::string& title) {
