@@ -110,4 +110,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12)")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# Debian's policy keeps packages in /usr (never /usr/local, nor /opt):
+# cpack -G DEB of a build configured for another prefix refuses, naming the
+# README's recipe, rather than make a package that lintian refuses. CPack
+# reads this file as it starts each generator.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack-deb-prefix.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
+if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_PACKAGING_INSTALL_PREFIX STREQUAL "/usr")
+  message(NOTICE "cpack: a Debian package installs into /usr, this build into ${CPACK_PACKAGING_INSTALL_PREFIX}: "
+                 "make it as the README's \"As a Debian package\" does (-DCMAKE_INSTALL_PREFIX=/usr, in build-deb/)")
+  message(FATAL_ERROR "no package made")
+endif()
+]])
 include(CPack)

@@ -8,6 +8,7 @@
 #   guide's first minute from there: its commands, with its script in place
 #   of the keys;
 # - lints the man page and the desktop entry;
+# - checks that cpack refuses a Debian package of that /usr/local build;
 # - runs the README's package commands verbatim (in build-deb/), checks the
 #   package with lintian (no warning), unpacks it into a scratch directory
 #   and runs the unpacked binary headless on a short script.
@@ -88,6 +89,15 @@ cmp -s "$work/home/sprites/examples.dat" "$doc/examples.dat" || fail "the first 
 echo "== the man page and the desktop entry"
 mandoc -Tlint -W warning docs/sprite16.1 || fail "mandoc -Tlint finds fault with the man page"
 desktop-file-validate "$prefix/share/applications/sprite16.desktop" || fail "the desktop entry is not valid"
+
+echo "== no Debian package of the /usr/local build"
+rm -f build/sprite16_*.deb
+status=0
+refusal=$(cd build && cpack -G DEB 2>&1) || status=$?
+[ "$status" -ne 0 ] || fail "cpack -G DEB of a build for /usr/local did not refuse"
+! ls build/sprite16_*.deb >/dev/null 2>&1 || fail "cpack -G DEB of a build for /usr/local made a package"
+grep -q "^cpack: .*As a Debian package" <<<"$refusal" || fail "cpack's refusal names no recipe: $refusal"
+grep "^cpack: " <<<"$refusal" | sed 's/^/  /'
 
 echo "== the README's Debian package"
 mapfile -t package_lines < <(readme_block "<!-- the package:")
