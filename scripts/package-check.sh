@@ -6,7 +6,7 @@
 #   that the installed man page and guide name /usr/local's paths, and
 #   nothing that only the source tree has; then follows the installed
 #   guide's first minute from there: its commands, with its script in place
-#   of the keys;
+#   of the keys; then removes the install by the README's uninstall line;
 # - lints the man page and the desktop entry;
 # - checks that cpack refuses a Debian package of that /usr/local build;
 # - runs the README's package commands verbatim (in build-deb/), checks the
@@ -89,6 +89,15 @@ cmp -s "$work/home/sprites/examples.dat" "$doc/examples.dat" || fail "the first 
 echo "== the man page and the desktop entry"
 mandoc -Tlint -W warning docs/sprite16.1 || fail "mandoc -Tlint finds fault with the man page"
 desktop-file-validate "$prefix/share/applications/sprite16.desktop" || fail "the desktop entry is not valid"
+
+echo "== the README's uninstall"
+mapfile -t uninstall_lines < <(readme_block "<!-- the uninstall:")
+[ "${uninstall_lines[0]:-}" = "sudo xargs -d '\n' rm -f -- < build/install_manifest.txt" ] ||
+  fail "the README's uninstall line is not the one checked here"
+# The manifest of the install under DESTDIR names the files there.
+eval "${uninstall_lines[0]#sudo }"
+left=$(find "$work/install" -type f)
+[ -z "$left" ] || fail "the README's uninstall left files: $left"
 
 echo "== no Debian package of the /usr/local build"
 rm -f build/sprite16_*.deb

@@ -10,8 +10,9 @@ namespace {
 constexpr size_t kDoesColumn = 15;
 
 void AddDirective(std::string& out, const Directive& d) {
-  std::string form = "  " + std::string(d.name);
-  if (!d.operand.empty()) form += " " + std::string(d.operand);
+  std::string form(2, ' ');
+  form.append(d.name);
+  if (!d.operand.empty()) form.append(1, ' ').append(d.operand);
   form.resize(kDoesColumn, ' ');
   std::string does(d.does);
   // A shot is of the whole screen, so its size is the screen's.
