@@ -92,12 +92,16 @@ desktop-file-validate "$prefix/share/applications/sprite16.desktop" || fail "the
 
 echo "== the README's uninstall"
 mapfile -t uninstall_lines < <(readme_block "<!-- the uninstall:")
-[ "${uninstall_lines[0]:-}" = "sudo xargs -d '\n' rm -f -- < build/install_manifest.txt" ] ||
+if [ "${uninstall_lines[0]:-}" != "sudo xargs -d '\n' rm -f -- < build/install_manifest.txt" ]; then
   fail "the README's uninstall line is not the one checked here"
-# The manifest of the install under DESTDIR names the files there.
-eval "${uninstall_lines[0]#sudo }"
-left=$(find "$work/install" -type f)
-[ -z "$left" ] || fail "the README's uninstall left files: $left"
+else
+  # The manifest names the installed paths without DESTDIR: the line runs
+  # on a copy of it that names those under DESTDIR, never on /usr/local.
+  sed "s|^|$work/install|" build/install_manifest.txt >"$work/install_manifest.txt"
+  xargs -d '\n' rm -f -- < "$work/install_manifest.txt"
+  left=$(find "$work/install" -type f)
+  [ -z "$left" ] || fail "the README's uninstall left files: $left"
+fi
 
 echo "== no Debian package of the /usr/local build"
 rm -f build/sprite16_*.deb
