@@ -35,7 +35,9 @@ firefox_group=(firefox-esr)
 # only when there is none.
 command -v node >/dev/null || { web_group+=(nodejs); page_group+=(nodejs); }
 command -v npm >/dev/null || page_group+=(npm)
-groups=(run web test window fuzz package pictures page firefox)
+# A fresh Debian in a chroot, for bench/fresh_debian.sh.
+fresh_group=(debootstrap)
+groups=(run web test window fuzz package pictures page firefox fresh)
 
 usage() {
   echo "usage: scripts/install-deps.sh run | web | test" >&2
