@@ -17,6 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh" --check fresh
 mirror=${MIRROR:-http://deb.debian.org/debian}
 dir=$(mktemp -d /var/tmp/sprite16-fresh-XXXXXX)
+chmod 755 "$dir"  # the chroot's /, which every user must be able to enter
 logs="$dir.logs"
 mkdir "$logs"
 cleanup() {
