@@ -31,8 +31,12 @@ chmod -R 755 "$work/sudo-lets" "$work/sudo-refuses"
 
 # The install line as the user of uid 65534 (nobody, in no group) sees it
 # when run as root, or as this user otherwise; PATH leads with `sudo_dir`.
+# The user reads a copy of the script: the checkout may be closed to it
+# (root's, under /root).
+cp "$script" "$work/install-deps.sh"
+chmod 644 "$work/install-deps.sh"
 line_as_user() {  # line_as_user SUDO_DIR
-  local run=(env "PATH=$1/bin:$PATH" bash -c "source '$script' && install_line cmake mandoc")
+  local run=(env "PATH=$1/bin:$PATH" bash -c "source '$work/install-deps.sh' && install_line cmake mandoc")
   if [ "$(id -u)" -eq 0 ]; then setpriv --reuid=65534 --regid=65534 --clear-groups "${run[@]}"
   else "${run[@]}"
   fi
