@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       size_t count = sprites.size() / commands::kSpriteBytes;
       if (sprites.size() % commands::kSpriteBytes != 0 || count < 1 || count > commands::kMaxSprites)
         fuzz::Fail("an import gave %zu bytes", sprites.size());
-      CheckRoundTrip(sprites, commands::SheetLayout{static_cast<int>(count), 16, 1}, kPalette);
+      CheckRoundTrip(sprites, commands::SheetLayout{static_cast<int>(count), commands::kDefaultColumns, 1}, kPalette);
     }
     return 0;
   }

@@ -11,22 +11,23 @@
 # a step. As another user it names them with the line to run (with sudo
 # where the user may use it, else one for root), and fails only when the
 # build itself cannot go on: without the rest the tests that need them are
-# skipped, each saying why; so is the page test when npm cannot fetch its
-# packages. Where there is no dpkg-query (not Debian) it
+# skipped, each saying why; so are the tests whose npm packages npm cannot
+# fetch. Where there is no dpkg-query (not Debian) it
 # checks no package: the build then says which library CMake cannot find.
 set -euo pipefail
-tests_web="$(cd "$(dirname "$0")/.." && pwd)/tests/web"
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
 # The groups, each one list. A tier needs some groups (without them its
 # build fails) and wants others (without them some tests are skipped).
-run_group=(build-essential cmake pkg-config libsdl2-dev libpng-dev libcli11-dev)
+run_group=(build-essential cmake pkg-config libsdl2-dev libpng-dev zlib1g-dev libcli11-dev)
 web_group=(emscripten)
 test_group=(googletest libgtest-dev libbenchmark-dev)
 window_group=(xvfb xdotool x11-apps x11-utils x11-xkb-utils imagemagick libx11-dev libxtst-dev strace)
 fuzz_group=(clang libclang-rt-dev)
 package_group=(lintian mandoc desktop-file-utils)
-# Pictures made by other programs, for the import's tests.
-pictures_group=(imagemagick python3-pil)
+# Other programs, for the import's tests (pictures they made) and the
+# export's (they read what it writes; Tiled's tmxrasterizer draws a tileset).
+pictures_group=(imagemagick python3-pil tiled)
 page_group=(emscripten chromium)
 # The one-file page is also opened in Firefox.
 firefox_group=(firefox-esr)
@@ -138,19 +139,22 @@ apt_progress() {
   printf '\r%72s\r' ''
 }
 
-# The page test's packages (puppeteer-core, pinned in package-lock.json),
-# fetched from the npm registry into tests/web/node_modules; again only when
-# the lock file changed.
-install_page_packages() {
+# The pinned npm packages of a folder of tests (package-lock.json), fetched
+# from the npm registry into its node_modules; again only when the lock
+# file changed: tests/web/ has the page test's (puppeteer-core),
+# tests/formats/ the independent readers of the export's formats
+# (ase-parser).
+install_npm_packages() {
+  local folder="$1" what="$2"
   command -v npm >/dev/null || return 0
-  cmp -s "$tests_web/package-lock.json" "$tests_web/node_modules/.installed-lock" && return 0
-  echo "Installing the page test's npm packages in tests/web/node_modules"
-  if ! (cd "$tests_web" && npm ci --no-audit --no-fund --no-update-notifier --loglevel=error); then
-    echo "install-deps: npm ci in tests/web/ failed (no way to the npm registry?);" \
-      "without its packages the page test is skipped" >&2
+  cmp -s "$folder/package-lock.json" "$folder/node_modules/.installed-lock" && return 0
+  echo "Installing $what's npm packages in ${folder#"$root/"}/node_modules"
+  if ! (cd "$folder" && npm ci --no-audit --no-fund --no-update-notifier --loglevel=error); then
+    echo "install-deps: npm ci in ${folder#"$root/"}/ failed (no way to the npm registry?);" \
+      "without its packages $what is skipped" >&2
     return 1
   fi
-  cp "$tests_web/package-lock.json" "$tests_web/node_modules/.installed-lock"
+  cp "$folder/package-lock.json" "$folder/node_modules/.installed-lock"
 }
 
 # Sourced (as by its test), it only defines the functions above.
@@ -188,6 +192,9 @@ elif [ ${#missing[@]} -gt 0 ]; then
   install_line "${missing[@]}" >&2
 fi
 
-# Without the page test's packages (no way to the npm registry) everything
-# else still runs: the page test is skipped and says why.
-[ "${1:-test}" != test ] || install_page_packages || true
+if [ "${1:-test}" = test ]; then
+  # Without these packages (no way to the npm registry) everything else
+  # still runs, as root too: their tests are skipped and say why.
+  install_npm_packages "$root/tests/web" "the page test" || true
+  install_npm_packages "$root/tests/formats" "the format readers' test" || true
+fi

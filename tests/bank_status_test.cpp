@@ -28,7 +28,7 @@ TEST_P(BankStatusTest, FollowsTheEditsLoadsAndSaves) {
   const StatusCase& c = GetParam();
   RunScript(std::string("key enter\n") + c.script);
   EXPECT_EQ(workspace::BankStatus.changed, c.changed);
-  EXPECT_EQ(workspace::BankStatus.fileName, c.fileName);
+  EXPECT_EQ(workspace::BankStatus.fileName.text(), c.fileName);
   EXPECT_EQ(workspace::BankDiffersFromStored(), c.changed);
 }
 

@@ -193,7 +193,10 @@ TEST_F(BankTools, AnIndexedPngOfAnotherPaletteIsMappedEntryByEntryByColour) {
                    "remapped by colour, 1 of them to the nearest (--keep-indices takes the indices as they are)\n"
                    "sprite16 import: other.png: no sprite count in the picture (its sprite16 text chunk is gone): "
                    "the sprites are its cells up to the last that is not all index 0, 1 of them; --sprites N takes "
-                   "exactly N\n");
+                   "exactly N\n"
+                   "sprite16 import: other.png: 12 pixels have a colour that several palette entries share (#000000; "
+                   "the standard palette's 0, 16 and 248..255 are all black, 15 and 31 white): each was given the "
+                   "lowest entry of its colour, since the picture cannot tell which it was\n");
   int nearest = 0, bestDistance = 1000;
   for (int i = 0; i < 256; ++i) {
     int d = 0;
@@ -306,7 +309,7 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
          s.colourType = 0;
          s.palette.clear();
        }),
-       "--keep-indices takes an indexed PNG's indices", {"--keep-indices"}},
+       "--keep-indices takes the indices of an indexed PNG", {"--keep-indices"}},
       {"lie.png", lyingNote, "cell 2, past the sheet's 2 sprites", {}},
       {"misfit.png", variant([](PngRecipe& s) { s.texts = {{"sprite16", "sprites=40 columns=16 scale=1"}}; }),
        "does not fit", {}},
@@ -316,8 +319,8 @@ TEST_F(BankTools, BadInputsAreRefusedWithOneLineAndNothingWritten) {
       {"short.png", good.substr(0, good.size() / 2), "damaged or incomplete", {}},
       {"noend.png", good.substr(0, good.size() - 12), "damaged or incomplete", {}},
       {"corrupt.png", corrupt, "damaged or incomplete", {}},
-      {"text.png", "hello", "not a PNG", {}},
-      {"empty.png", "", "not a PNG", {}},
+      {"text.png", "hello", "neither a PNG nor an Aseprite file", {}},
+      {"empty.png", "", "neither a PNG nor an Aseprite file", {}},
       {"pal.png", good, "line 258: more than 256 colours", {"--palette", "p257.gpl"}},
   };
   dir_.WriteFile("p257.gpl", palette257);
@@ -385,7 +388,7 @@ TEST_F(BankTools, HelpDescribesEachCommand) {
     EXPECT_NE(viaOption.out.find(std::string("Usage: sprite16 ") + command), std::string::npos) << viaOption.out;
   }
   Outcome o = Run({"--help"});
-  for (const char* usage : {"sprite16 export BANK.dat... -o OUT.png|DIR", "sprite16 import IN.png -o BANK.dat",
+  for (const char* usage : {"sprite16 export BANK.dat... -o OUT|DIR", "sprite16 import IN.png -o BANK.dat",
                             "sprite16 info BANK.dat... [--json]", "sprite16 palette [FILE] -o OUT.gpl"})
     EXPECT_NE(o.out.find(usage), std::string::npos) << usage;
 }
@@ -438,7 +441,7 @@ TEST_F(BankTools, PaletteWritesEachFormFromTheEditorsPaletteOrAFile) {
   for (const char* out : {"m.gpl", "m.pal", "m.png"}) ExpectDone({"palette", "-o", out});
   for (const char* in : {"m.gpl", "m.pal"}) {
     SCOPED_TRACE(in);
-    Outcome o = Run({"palette", in, "-o", "back.pal", "--format", "raw"});
+    Outcome o = Run({"palette", in, "-o", "back.pal", "--format", "raw", "--force"});
     ASSERT_EQ(o.exitCode, 0) << o.err;
     EXPECT_NE(o.out.find("0 of 768 components rounded"), std::string::npos) << o.out;
     EXPECT_TRUE(dir_.ReadFile("back.pal") == mine);

@@ -189,7 +189,7 @@ TEST(WholeFiles, ANewFileIsNeverWrittenOverOneOfThatName) {
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/nowhere.dat"));
   EXPECT_FALSE(commands::WriteNewWholeFile(dir.path() + "/no/such/dir/x.dat", "other", taken, error));
   EXPECT_FALSE(taken);
-  EXPECT_EQ(error, "cannot write " + dir.path() + "/no/such/dir/x.dat");
+  EXPECT_EQ(error, "cannot write " + dir.path() + "/no/such/dir/x.dat: No such file or directory");
 }
 
 TEST(ColourMatch, NearestAndExactAgreeWithAnIndependentSearch) {
@@ -269,6 +269,12 @@ TEST(SpriteSheet, ThePictureSizeAndTheNoteGiveTheLayout) {
       {256, 16, "sprites=0 columns=16 scale=1", std::nullopt},
       {256, 16, "sprites=16 columns=16", std::nullopt},
       {256, 16, "sprites=16 columns=16 scale=1 more", std::nullopt},
+      // The transparent index, recorded since; sheets before have none.
+      {256, 32, "sprites=20 columns=16 scale=1 transparent=7", PictureLayout{{16, 2, 1}, 20, 7}},
+      {256, 32, "sprites=20 columns=16 scale=1 transparent=0", PictureLayout{{16, 2, 1}, 20, 0}},
+      {256, 32, "sprites=20 columns=16 scale=1 transparent=256", std::nullopt},
+      {256, 32, "sprites=20 columns=16 scale=1 transparent=", std::nullopt},
+      {256, 32, "sprites=20 columns=16 scale=1 transparent=7 more", std::nullopt},
       {256, 32, std::nullopt, PictureLayout{{16, 2, 1}, std::nullopt}},
       {16, 4064, std::nullopt, PictureLayout{{1, 254, 1}, std::nullopt}},
       {16, 4080, std::nullopt, PictureLayout{{1, 255, 1}, std::nullopt}},  // cells past 254 must be empty

@@ -3,6 +3,7 @@
 // and a file size limit makes a save fail instead of ending the program.
 // Run on the binary, with real signals and limits.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -88,14 +90,17 @@ class Program {
   // Starts a script that plots a pixel (unsaved work), takes a shot once it
   // runs and then idles for long; gives the process once the shot is there.
   pid_t StartWithUnsavedWork(const std::function<void()>& inChild = {}) {
-    std::string script = "key enter\nkey ins\nshot started.png\n";
+    // Whole names, for a run in another directory.
+    std::string script = "key enter\nkey ins\nshot " + dir_.path() + "/shots/started.png\n";
     for (int i = 0; i < 20; ++i) script += "idle 100000000\n";
     dir_.WriteFile("script.txt", script);
-    fs::remove(dir_.path() + "/started.png");
-    pid_t pid = Start({"--headless", "--script", "script.txt"}, inChild);
-    for (int tries = 0; tries < 6000 && !fs::exists(dir_.path() + "/started.png"); ++tries)
+    fs::create_directory(dir_.path() + "/shots");
+    ::chmod((dir_.path() + "/shots").c_str(), 0777);
+    fs::remove(dir_.path() + "/shots/started.png");
+    pid_t pid = Start({"--headless", "--script", dir_.path() + "/script.txt"}, inChild);
+    for (int tries = 0; tries < 6000 && !fs::exists(dir_.path() + "/shots/started.png"); ++tries)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(fs::exists(dir_.path() + "/started.png"));
+    EXPECT_TRUE(fs::exists(dir_.path() + "/shots/started.png"));
     return pid;
   }
 
@@ -162,6 +167,94 @@ TEST_P(CrashSignal, WritesTheBankAndEndsByTheSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, CrashSignal, ::testing::Values(SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL),
                          [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+
+// --- A current directory that takes no rescue ---
+
+struct NoRoom {
+  const char* what;
+  bool theirs;          // the directory is another user's (else the user's, read-only)
+  bool stateDirectory;  // XDG_STATE_HOME can be made (else it lies in that directory)
+};
+
+class EndingWhereNoFileGoes : public ::testing::TestWithParam<int> {};
+
+// Every ending, the signals that end the program and the crashes alike,
+// in a current directory that takes no file, keeps the bank in the state
+// directory, or without one in a directory of its own under $TMPDIR, and
+// names it whole. Run as nobody under root (who writes anywhere).
+TEST_P(EndingWhereNoFileGoes, KeepsTheBankInTheStateDirectoryOrUnderTmpdir) {
+  int sig = GetParam();
+  bool crash = sig == SIGSEGV || sig == SIGBUS || sig == SIGABRT || sig == SIGFPE || sig == SIGILL || sig == SIGSYS ||
+               sig == SIGTRAP;
+  const NoRoom cases[] = {{"read-only, state directory", false, true},
+                          {"read-only, no state directory", false, false},
+                          {"another user's, state directory", true, true},
+                          {"another user's, no state directory", true, false}};
+  bool root = ::geteuid() == 0;
+  for (const NoRoom& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.theirs && !root) continue;  // only root can make a directory of another user's
+    ScratchDirectory dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    std::string here = dir.path() + "/here", state = dir.path() + "/state", tmp = dir.path() + "/tmp";
+    for (const std::string& d : {here, state, tmp}) fs::create_directory(d);
+    // The program's user: nobody under root.
+    uid_t uid = root ? 65534 : ::geteuid();
+    gid_t gid = root ? 65534 : ::getegid();
+    for (const std::string& d : {state, tmp}) ASSERT_EQ(::chown(d.c_str(), uid, gid), 0);
+    if (!c.theirs) {
+      ASSERT_EQ(::chown(here.c_str(), uid, gid), 0);
+    }
+    ASSERT_EQ(::chmod(here.c_str(), c.theirs ? 0755 : 0555), 0);
+    std::string stateHome = c.stateDirectory ? state : here + "/state";
+    Program program(dir);
+    pid_t pid = program.StartWithUnsavedWork([&] {
+      rlimit none{0, 0};
+      ::setrlimit(RLIMIT_CORE, &none);
+      ::setenv("XDG_STATE_HOME", stateHome.c_str(), 1);
+      ::setenv("TMPDIR", tmp.c_str(), 1);
+      if (::chdir(here.c_str()) != 0) ::_exit(126);
+      if (root && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) ::_exit(125);
+    });
+    ::kill(pid, sig);
+    Ending e = program.Wait(pid);
+    if (crash) {
+      EXPECT_FALSE(e.exited);
+      EXPECT_EQ(e.signal, sig);
+    } else {
+      EXPECT_TRUE(e.exited) << "ended by signal " << e.signal;
+      EXPECT_EQ(e.code, sig == SIGTERM ? 143 : sig == SIGHUP ? 129 : 128 + sig);
+    }
+    std::vector<std::string> made;
+    for (const std::string& under : {state, tmp, here}) {
+      std::error_code none;
+      for (const auto& entry : fs::recursive_directory_iterator(under, none))
+        if (entry.is_regular_file()) made.push_back(entry.path().string());
+    }
+    ASSERT_EQ(made.size(), 1u) << e.err;
+    const std::string& rescue = made[0];
+    if (c.stateDirectory) {
+      EXPECT_EQ(rescue, state + "/sprite16/rescue01.dat");
+    } else {
+      EXPECT_EQ(rescue.rfind(tmp + "/sprite16-", 0), 0u) << rescue;
+      EXPECT_EQ(fs::path(rescue).filename(), "rescue01.dat");
+    }
+    EXPECT_EQ(e.err, "sprite16: the unsaved bank is in " + rescue + "\n");
+    std::ifstream in(rescue, std::ios::binary);
+    std::string rescued(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(rescued.size(), 256u);
+    EXPECT_NE(rescued[0], '\0') << "the plotted pixel";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, EndingWhereNoFileGoes,
+                         ::testing::Values(SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                           SIGPROF, SIGXCPU, SIGPWR, SIGRTMIN, SIGRTMAX, SIGSEGV, SIGBUS, SIGABRT,
+                                           SIGFPE, SIGILL, SIGSYS, SIGTRAP),
+                         [](const auto& info) {
+                           const char* name = sigabbrev_np(info.param);
+                           return std::string(name != nullptr ? name : "RT") + std::to_string(info.param);
+                         });
 
 // Started under nohup, SIGHUP stays ignored; SIGTERM still ends the run.
 TEST(Endings, ASignalIgnoredAtStartStaysIgnored) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "host/key_input.h"
 #include "platform/bios_keyboard.h"
 #include "platform/code_page_437.h"
+#include "platform/dos_names.h"
 #include "platform/runtime.h"
 #include "support/callback_host.h"
 #include "support/file_checks.h"
@@ -69,6 +71,33 @@ TEST(CodePage437, WhatTheCodePageLacksBecomesTheStandIn) {
   }
 }
 
+// A name from the host keeps its bytes beside the text the program shows; a
+// name of the program's text is that text in UTF-8. Two names are the same
+// only when both agree.
+TEST(FileNames, AHostNameKeepsItsBytesAndATypedOneIsItsTextInUtf8) {
+  using platform::dos::FileName;
+  const struct {
+    const char* host;
+    const char* shown;
+    bool sameAsTyped;  // the name typed as it is shown leads to the same file
+  } cases[] = {
+      {"caf\xC3\xA9.dat", "caf\x82.dat", true},
+      {"plain.dat", "plain.dat", true},
+      {"\xE2\x82\xACuro.dat", "?uro.dat", false},
+      {"caf\xE9.dat", "caf?.dat", false},
+      {"?.dat", "?.dat", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    const FileName listed = FileName::OfHost(c.host);
+    const FileName typed(std::string{c.shown});
+    EXPECT_EQ(listed.text(), c.shown);
+    EXPECT_EQ(listed.host(), c.host);
+    EXPECT_EQ(typed.host(), cp437::ToUtf8(c.shown));
+    EXPECT_EQ(listed == typed, c.sameAsTyped);
+  }
+}
+
 // Loads the only bank listed, plots colour 15 at (0, 0) and saves it over
 // the name picked from the list.
 constexpr const char* kLoadPlotSave =
@@ -112,6 +141,74 @@ TEST(HostNames, OfTwoThatListAlikeThePickedOneLoads) {
   EXPECT_EQ(BankBytes(0, 256), std::string(256, '\x05'));
   RunScript("key enter\nkey alt+l\nkey enter\nkey y\n");
   EXPECT_EQ(BankBytes(0, 256), std::string(256, '\x03'));
+}
+
+// Three host names that the code page cannot show exactly, each with its own
+// bytes in the bank.
+struct Lookalike {
+  const char* label;
+  const char* host;
+  const char* typed;  // at Alt+S, what the list shows before ".dat"
+};
+
+const Lookalike kLookalikes[] = {
+    {"a_character_it_lacks", "\xE2\x82\xACuro.dat", "?uro"},  // the euro sign
+    {"a_byte_that_is_no_utf8", "caf\xE9.dat", "caf?"},        // Latin-1
+    {"a_character_of_another_script", "\xE6\x9C\xAC.dat", "?"},
+};
+
+void PrintTo(const Lookalike& l, std::ostream* os) { *os << l.label; }
+
+void WriteLookalikes(const ScratchDirectory& dir) {
+  uint8_t seed = 1;
+  for (const Lookalike& l : kLookalikes) dir.WriteFile(l.host, BankPattern(256, seed++));
+}
+
+class TypedNames : public ::testing::TestWithParam<Lookalike> {};
+
+// After a listing that showed the host's names, a name typed as one of them
+// looks is a name of its own: the question shows it as typed, and Y makes
+// that file, leaving the file it looks like alone.
+TEST_P(TypedNames, ATypedNameIsTheNameTypedThoughAListedOneLooksTheSame) {
+  const Lookalike& c = GetParam();
+  ScratchDirectory dir;
+  WriteLookalikes(dir);
+  const std::string typed = c.typed;
+  const std::string keys = "key enter\nkey alt+l\nkey esc\nkey ins\nkey alt+s\ntype " + typed + "\nkey enter\n";
+  RunScript(keys);
+  EXPECT_TRUE(ShowsOneLineBox("SAVE SPRITE FILE '" + typed + ".dat' - ARE YOU SURE?"));
+  RunScript(keys + "key y\n");
+  std::vector<std::string> names = {typed + ".dat"};
+  for (const Lookalike& l : kLookalikes) names.push_back(l.host);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(DirectoryNames(), names);
+  EXPECT_EQ(dir.ReadFile(typed + ".dat"), '\x0f' + std::string(255, '\0'));
+  uint8_t seed = 1;
+  for (const Lookalike& l : kLookalikes) EXPECT_TRUE(dir.ReadFile(l.host) == BankPattern(256, seed++)) << l.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePage437, TypedNames, ::testing::ValuesIn(kLookalikes),
+                         [](const ::testing::TestParamInfo<Lookalike>& info) { return std::string(info.param.label); });
+
+// With "?uro.dat" beside "\u20ACuro.dat" both list as "?uro.dat": each entry
+// picked is its own file, for the load and for the save over it.
+TEST(HostNames, OfALookalikeAndTheHostNameEachPickedEntryIsItsOwnFile) {
+  ScratchDirectory dir;
+  WriteLookalikes(dir);
+  dir.WriteFile("?uro.dat", BankPattern(256, 9));
+  // Listed in the host's byte order: ?uro.dat, caf\xE9.dat, \u20ACuro.dat, \u672C.dat.
+  RunScript("key enter\nkey alt+l\nkey down\nkey down\nkey enter\n");
+  EXPECT_TRUE(ShowsOneLineBox("LOAD SPRITE FILE '?uro.dat' - ARE YOU SURE?"));
+  RunScript("key enter\nkey alt+l\nkey down\nkey down\nkey enter\nkey y\n");
+  EXPECT_TRUE(BankBytes(0, 256) == BankPattern(256, 1));
+  RunScript("key enter\nkey alt+l\nkey enter\nkey y\n");
+  EXPECT_TRUE(BankBytes(0, 256) == BankPattern(256, 9));
+  // The load of the one, the save picked as the other: the other is written.
+  RunScript("key enter\nkey alt+l\nkey enter\nkey y\nkey alt+s\nkey enter\nkey down\nkey down\nkey enter\nkey y\n");
+  EXPECT_TRUE(dir.ReadFile(kLookalikes[0].host) == BankPattern(256, 9));
+  EXPECT_TRUE(dir.ReadFile("?uro.dat") == BankPattern(256, 9));
+  EXPECT_TRUE(dir.ReadFile(kLookalikes[1].host) == BankPattern(256, 2));
+  EXPECT_EQ(DirectoryNames().size(), 4u);
 }
 
 // A bank named on the command line is a host name too.

@@ -6,6 +6,7 @@
 // where a program is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -127,9 +128,10 @@ class ImportRoundTrip : public BinaryTest {
 TEST_F(ImportRoundTrip, ASheetReSavedByImageMagickOrPillowImportsToExactlyTheBank) {
   const std::string bank = BankOf(40, UniqueEntries(), 1);
   Export(bank, "sheet.png");
-  // ImageMagick rebuilds the palette in its own order; Pillow optimises one
-  // for the colours the picture has; its RGB save makes it true-colour. All
-  // of them drop the sprite16 text chunk.
+  // ImageMagick rebuilds the palette in its own order (and keeps the
+  // sprite16 text chunk, after the pixels); Pillow optimises one for the
+  // colours the picture has; its RGB save makes it true-colour. Pillow
+  // drops the text chunk.
   Convert("sheet.png rebuilt.png");
   Python("from PIL import Image\n"
          "Image.open('sheet.png').convert('RGB').quantize(colors=256).save('optimised.png', optimize=True)\n");
@@ -147,16 +149,21 @@ TEST_F(ImportRoundTrip, ASheetReSavedByImageMagickOrPillowImportsToExactlyTheBan
     }
     Outcome o;
     EXPECT_TRUE(Import(picture, {}, &o) == bank) << "the bank came back changed";
-    EXPECT_NE(o.err.find("no sprite count in the picture"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("the sprites are its cells up to the last that is not all index 0, 40 of them"),
-              std::string::npos)
-        << o.err;
+    const bool noteKept = picture == std::string("rebuilt.png");
+    EXPECT_EQ(o.err.find("no sprite count in the picture") == std::string::npos, noteKept) << o.err;
+    if (!noteKept) {
+      EXPECT_NE(o.err.find("the sprites are its cells up to the last that is not all index 0, 40 of them"),
+                std::string::npos)
+          << o.err;
+    }
     const bool indexed = facts.colourType == 3;
     EXPECT_EQ(o.err.find("remapped by colour") != std::string::npos, indexed) << o.err;
-    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), indexed ? 2 : 1) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), (indexed ? 1 : 0) + (noteKept ? 0 : 1)) << o.err;
   }
-  // The indices as they are, whatever the palette: not the bank.
-  EXPECT_FALSE(Import("rebuilt.png", {"--keep-indices"}) == bank);
+  // The indices as they are, whatever the palette: not the bank (or
+  // refused, where the empty cells' black is no longer index 0).
+  Outcome kept = Run({"import", "rebuilt.png", "-o", "kept.dat", "--keep-indices"});
+  EXPECT_TRUE(kept.exitCode != 0 || dir_.ReadFile("kept.dat") != bank) << kept.err;
 }
 
 TEST_F(ImportRoundTrip, WithoutTheTextChunkTheSpritesAreTheCellsUpToTheLastDrawnOne) {
@@ -228,6 +235,44 @@ TEST_F(ImportRoundTrip, EveryColourTypeAndDepthInterlacedOrNotImportsToTheIndice
       EXPECT_TRUE(Import("kind.png", {}) == seen);
     }
   }
+}
+
+TEST_F(ImportRoundTrip, ASheetWithATransparentIndexKeepsItThroughAnRgbaReSave) {
+  // Index 5 the transparent one; every other index of the bank a colour
+  // that only its entry has.
+  std::vector<uint8_t> inks = UniqueEntries();
+  inks.push_back(5);
+  const std::string bank = BankOf(20, inks, 6);
+  dir_.WriteFile("bank.dat", bank);
+  ASSERT_EQ(Run({"export", "bank.dat", "-o", "sheet.png", "--transparent", "5"}).exitCode, 0);
+  // ImageMagick keeps the text chunk (after the pixels); Pillow keeps it
+  // when asked. Both make the sheet RGBA, index 5 of alpha 0.
+  Convert("sheet.png PNG32:magick.png");
+  Python("from PIL import Image, PngImagePlugin\n"
+         "im = Image.open('sheet.png')\n"
+         "info = PngImagePlugin.PngInfo()\n"
+         "info.add_text('sprite16', im.info['sprite16'])\n"
+         "im.convert('RGBA').save('pillow.png', pnginfo=info)\n");
+  for (const char* picture : {"magick.png", "pillow.png"}) {
+    SCOPED_TRACE(picture);
+    ASSERT_EQ(ReadPngFacts(dir_.path() + "/" + picture).colourType, 6) << "not re-saved as RGBA";
+    Outcome o;
+    EXPECT_TRUE(Import(picture, {}, &o) == bank) << "the transparent pixels did not come back as index 5";
+    EXPECT_EQ(o.err, "");
+    // --transparent says otherwise.
+    std::string zeroed = bank;
+    std::replace(zeroed.begin(), zeroed.end(), '\x05', '\0');
+    EXPECT_TRUE(Import(picture, {"--transparent", "0"}) == zeroed);
+  }
+  // A sheet of before, whose note has no transparent index: index 0.
+  Python("from PIL import Image, PngImagePlugin\n"
+         "im = Image.open('sheet.png')\n"
+         "info = PngImagePlugin.PngInfo()\n"
+         "info.add_text('sprite16', 'sprites=20 columns=16 scale=1')\n"
+         "im.convert('RGBA').save('before.png', pnginfo=info)\n");
+  std::string zeroed = bank;
+  std::replace(zeroed.begin(), zeroed.end(), '\x05', '\0');
+  EXPECT_TRUE(Import("before.png", {}) == zeroed);
 }
 
 TEST_F(ImportRoundTrip, AGimpStylePaletteOf23ColoursWorksAsPalette) {

@@ -65,9 +65,14 @@ if ! command -v npm >/dev/null; then
 elif ! "$script" --check run test web window fuzz package pictures page firefox >/dev/null 2>&1; then
   echo "skipped: a failed npm ci (packages of the test tier are missing, which the set-up would install)"
 else
-  mkdir -p "$work/tree/scripts" "$work/tree/tests/web"
+  mkdir -p "$work/tree/scripts"
   cp "$script" "$work/tree/scripts/"
-  cp "$source_dir/tests/web/package.json" "$source_dir/tests/web/package-lock.json" "$work/tree/tests/web/"
+  # Every folder of tests with npm packages, without its node_modules.
+  for lock in "$source_dir"/tests/*/package-lock.json; do
+    folder="$work/tree/tests/$(basename "$(dirname "$lock")")"
+    mkdir -p "$folder"
+    cp "$lock" "$(dirname "$lock")/package.json" "$folder/"
+  done
   status=0
   out=$(cd "$work/tree" && HOME="$work" npm_config_registry=http://127.0.0.1:9/ npm_config_fetch_retries=0 \
     npm_config_cache="$work/npm-cache" scripts/install-deps.sh test 2>&1) || status=$?

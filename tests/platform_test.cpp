@@ -283,17 +283,17 @@ TEST_F(FileServicesTest, SearchFindsMatchingFilesOnlyThenReportsTheEnd) {
   for (const char* name : {"b.dat", "A.DAT", ".hidden.dat", "c.txt", "dat"}) dir.WriteFile(name, "x");
   ::mkdir("folder.dat", 0755);
   dos::FindState state;
-  std::string name;
+  dos::FileName name;
   std::vector<std::string> found;
   for (bool more = dos::FindFirst("*.dat", 0x27, state, name); more; more = dos::FindNext(state, name))
-    found.push_back(name);
+    found.push_back(name.text());
   EXPECT_EQ(found, (std::vector<std::string>{".hidden.dat", "A.DAT", "b.dat"}));
   EXPECT_FALSE(dos::FindNext(state, name));
 
   found.clear();
   for (bool more = dos::FindFirst("*.dat", dos::kAttrArchive, state, name); more;
        more = dos::FindNext(state, name))
-    found.push_back(name);
+    found.push_back(name.text());
   EXPECT_EQ(found, (std::vector<std::string>{"A.DAT", "b.dat"})) << "hidden files need the hidden bit";
 
   EXPECT_FALSE(dos::FindFirst("*.pcx", 0x27, state, name));

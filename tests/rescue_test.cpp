@@ -2,13 +2,17 @@
 // run-time error) keeps its unsaved bank in a rescue file, with its exit code
 // unchanged; a bank with nothing unsaved writes nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "app/rescue.h"
 #include "platform/dos_files.h"
+#include "support/environment.h"
 #include "support/file_checks.h"
 #include "support/heap_use.h"
 #include "support/script_run.h"
@@ -101,36 +105,73 @@ TEST(Rescue, TakesTheFirstFreeNameAndLeavesTheOthersAlone) {
   EXPECT_FALSE(std::filesystem::exists("elsewhere.dat"));
 }
 
-TEST(Rescue, SaysSoWhenTheBankCannotBeKept) {
+// Where the current directory takes no rescue file (every name taken, a
+// write that fails), the bank goes to the state directory; without one,
+// to a directory of its own under $TMPDIR; the line names it whole.
+TEST(Rescue, GoesWhereverTheCurrentDirectoryTakesNone) {
+  namespace fs = std::filesystem;
   struct Case {
     const char* what;
-    std::function<void()> prepare;
-    std::string line;
+    int failingWrites;
+    bool namesTaken, stateDirectory;
+    const char* place;  // "state", "tmp" or "" for lost
   };
   const Case cases[] = {
-      {"every name taken",
-       [] {
-         for (int i = 1; i <= 99; ++i) {
-           std::string name = "rescue" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".dat";
-           std::filesystem::create_directory(name);
-         }
-       },
-       "sprite16: the unsaved bank is lost: rescue01.dat to rescue99.dat are all taken\n"},
-      {"the write fails", [] { platform::dos::InjectFault(platform::dos::FileOp::Write); },
-       "sprite16: the unsaved bank is lost: cannot write rescue01.dat\n"},
+      {"every name taken here", 0, true, true, "state"},
+      {"the write fails here", 1, false, true, "state"},
+      {"the write fails here, no state directory", 1, false, false, "tmp"},
+      {"every name taken here, no state directory", 0, true, false, "tmp"},
+      {"no place takes it", 1000, false, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScratchDirectory dir;
+    fs::create_directory("tmp");
+    dir.WriteFile("file", "");
+    // A state directory that cannot be made: its parent is a file.
+    std::string state = dir.path() + (c.stateDirectory ? "/state" : "/file/state");
+    EnvironmentVariable stateHome("XDG_STATE_HOME", state.c_str());
+    EnvironmentVariable tmp("TMPDIR", (dir.path() + "/tmp").c_str());
+    if (c.namesTaken)
+      for (int i = 1; i <= 99; ++i) fs::create_directory(app::RescueFileName(i));
     ::testing::internal::CaptureStderr();
-    RunResult run = RunScriptAfterStart("key enter\nkey ins\nkey ctrl+c\n", c.prepare);
+    RunResult run = RunScriptAfterStart("key enter\nkey ins\nkey ctrl+c\n", [&] {
+      if (c.failingWrites > 0) platform::dos::InjectFault(platform::dos::FileOp::Write, c.failingWrites);
+    });
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(run.exitCode, 255);
-    EXPECT_EQ(err, c.line);
-    EXPECT_EQ(std::filesystem::is_directory("rescue01.dat"), std::string(c.what) == "every name taken");
-    size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(".")) ++count;
-    EXPECT_EQ(count, std::string(c.what) == "every name taken" ? 99u : 0u) << "nothing is left behind";
+    std::vector<std::string> made;
+    for (const std::string& under : {state + "/sprite16", dir.path() + "/tmp"}) {
+      std::error_code none;
+      for (const auto& entry : fs::recursive_directory_iterator(under, none))
+        if (entry.is_regular_file()) made.push_back(entry.path().string());
+    }
+    size_t here = 0;
+    for (const auto& entry : fs::directory_iterator(".")) here += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(here, 1u) << "nothing here but the file of the test";
+    if (std::string(c.place).empty()) {
+      EXPECT_EQ(err, std::string(app::kRescueLostLine) + "\n");
+      EXPECT_TRUE(made.empty()) << "nothing is left behind";
+      std::error_code none;
+      EXPECT_TRUE(fs::is_empty(dir.path() + "/tmp", none));
+      continue;
+    }
+    ASSERT_EQ(made.size(), 1u);
+    const std::string& rescue = made[0];
+    if (std::string(c.place) == "state") {
+      EXPECT_EQ(rescue, state + "/sprite16/rescue01.dat");
+    } else {
+      // tmp/sprite16-XXXXXXXXXX/rescue01.dat, the directory the user's alone.
+      std::string directory = fs::path(rescue).parent_path().string();
+      EXPECT_EQ(directory.rfind(dir.path() + "/tmp/sprite16-", 0), 0u) << rescue;
+      EXPECT_EQ(fs::path(rescue).filename(), "rescue01.dat");
+      struct stat st {};
+      ASSERT_EQ(::stat(directory.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    EXPECT_EQ(err, "sprite16: the unsaved bank is in " + rescue + "\n");
+    std::ifstream in(rescue, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), BankImage());
   }
 }
 

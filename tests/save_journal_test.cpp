@@ -17,6 +17,7 @@
 #include "platform/dos_files.h"
 #include "platform/file_replace.h"
 #include "platform/save_journal.h"
+#include "support/environment.h"
 #include "support/file_checks.h"
 #include "support/script_run.h"
 #include "support/unprivileged.h"
@@ -27,31 +28,9 @@ using namespace testing_support;
 namespace dos = platform::dos;
 namespace fs = std::filesystem;
 
+constexpr uid_t kOtherUser = 65534;  // nobody, as RunUnprivileged becomes
 const std::string kOld = BankPattern(5120, 1);
 const std::string kNew = BankPattern(2048, 2);
-
-// The journal directory of the test: $XDG_STATE_HOME pointed at a directory
-// of the scratch directory's, for as long as the object lives.
-class StateHome {
- public:
-  explicit StateHome(const std::string& under) : path_(under + "/state") {
-    const char* before = std::getenv("XDG_STATE_HOME");
-    if (before != nullptr) before_ = before;
-    had_ = before != nullptr;
-    ::setenv("XDG_STATE_HOME", path_.c_str(), 1);
-  }
-  ~StateHome() {
-    if (had_)
-      ::setenv("XDG_STATE_HOME", before_.c_str(), 1);
-    else
-      ::unsetenv("XDG_STATE_HOME");
-  }
-  std::string Journals() const { return path_ + "/sprite16/"; }
-
- private:
-  std::string path_, before_;
-  bool had_ = false;
-};
 
 // Journals the write of kNew over bank.dat (which holds kOld and has a
 // second name, other.dat) as an in-place save does; gives the journal.
@@ -59,7 +38,8 @@ std::string JournalTheSave(const std::string& before = kOld, const std::string& 
   dos::Handle file = dos::OpenForWriting("bank.dat");
   EXPECT_NE(file, dos::kNoHandle);
   std::vector<uint8_t> old(before.begin(), before.end());
-  std::string journal = dos::BeginJournal("bank.dat", file, old, after.data(), static_cast<uint32_t>(after.size()));
+  std::string journal =
+      dos::BeginJournal("bank.dat", file, old, after.data(), static_cast<uint32_t>(after.size())).name;
   dos::Close(file);
   return journal;
 }
@@ -190,6 +170,10 @@ TEST(CutShortSave, TheJournalGoesToTheStateDirectoryWhenTheBanksCannotTakeIt) {
   ASSERT_EQ(::chmod("state", 0777), 0);
   dir.WriteFile("bank.dat", kOld);
   ASSERT_EQ(::chmod("bank.dat", 0666), 0);
+  // The bank is the user's own, as every bank whose journal is applied.
+  if (RunningAsRoot()) {
+    ASSERT_EQ(::chown("bank.dat", kOtherUser, kOtherUser), 0);
+  }
   ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
   ASSERT_EQ(::chmod(".", 0555), 0);
   std::string error;
@@ -245,9 +229,26 @@ TEST(LeftoverTemporaries, ASaveRemovesTheUsersWhoseProgramEnded) {
 
 namespace {
 
+// The second program's signals to the first, through pipes: "waiting" once
+// its save found the bank held, and back "released" once the first has
+// looked at the bank and let go of it.
+int waitingPipe[2] = {-1, -1};
+int releasedPipe[2] = {-1, -1};
+
+void SignalWaitingAndHoldOn() {
+  static bool signalled = false;
+  if (signalled) return;
+  signalled = true;
+  char c = 'w';
+  if (::write(waitingPipe[1], &c, 1) != 1) ::_exit(3);
+  if (::read(releasedPipe[0], &c, 1) != 1) ::_exit(4);
+}
+
 // Two programs saving one hard-linked bank at once: the second waits while
 // the first holds the bank (as every in-place write does, from before its
-// first byte to after its last), so the two writes never mix.
+// first byte to after its last), so the two writes never mix. The second
+// stays inside its wait until the first has looked, however slow the
+// machine.
 TEST(InPlaceSave, WaitsWhileAnotherSaveHoldsTheBank) {
   ScratchDirectory dir;
   StateHome state(dir.path());
@@ -257,21 +258,33 @@ TEST(InPlaceSave, WaitsWhileAnotherSaveHoldsTheBank) {
   int held = ::open("bank.dat", O_RDWR);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ASSERT_EQ(::pipe(waitingPipe), 0);
+  ASSERT_EQ(::pipe(releasedPipe), 0);
   pid_t second = ::fork();
   ASSERT_GE(second, 0);
   if (second == 0) {
+    ::close(waitingPipe[0]);
+    ::close(releasedPipe[1]);
+    dos::SetOnLockBusy(SignalWaitingAndHoldOn);
     bool ok = dos::ReplaceFileContents("bank.dat", small.data(), static_cast<uint32_t>(small.size()));
     ::_exit(ok ? 0 : 1);
   }
-  // Well inside the wait the second save allows itself before it gives up
-  // on the lock and writes anyway.
-  ::usleep(200'000);
+  ::close(waitingPipe[1]);
+  ::close(releasedPipe[0]);
+  char c = 0;
+  bool waited = ::read(waitingPipe[0], &c, 1) == 1;
+  EXPECT_TRUE(waited) << "the second save never found the bank held";
   EXPECT_EQ(dir.ReadFile("bank.dat"), kOld) << "written while the other save held the bank";
   ::flock(held, LOCK_UN);
   ::close(held);
+  if (waited) {
+    EXPECT_EQ(::write(releasedPipe[1], &c, 1), 1);
+  }
+  ::close(releasedPipe[1]);
+  ::close(waitingPipe[0]);
   int status = 0;
   ASSERT_EQ(::waitpid(second, &status, 0), second);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(dir.ReadFile("other.dat"), small);
 }
 

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 constexpr const char* kCannotWrite = "ERROR - CAN NOT WRITE FILE.";
 constexpr uid_t kOtherUser = 65534;
 
-bool Save(const std::string& name) { return dos::ReplaceFileContents(name, "new bank", 8); }
+bool Save(const dos::FileName& name) { return dos::ReplaceFileContents(name, "new bank", 8); }
 
 struct StickyCase {
   const char* what;

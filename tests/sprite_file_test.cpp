@@ -423,7 +423,7 @@ TEST(SaveSpriteFile, AFileTheFrontEndCouldNotKeepIsAFailedSave) {
   app::ResetMachine();
   app::RunProgram(host, {});
   EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT WRITE FILE."));
-  EXPECT_NE(workspace::BankStatus.fileName, "bank.dat");
+  EXPECT_NE(workspace::BankStatus.fileName.text(), "bank.dat");
   EXPECT_TRUE(workspace::BankDiffersFromStored());
 }
 

@@ -1,19 +1,24 @@
 // The files the bank commands open and write, through the binary: regular
-// files only (a FIFO or a device never makes them wait), the exit codes,
-// export's guard over existing files and its own inputs, what info says of
-// any name, PNGs that claim or hold more than they should, and the script's
-// length and memory.
+// files only (a FIFO, a socket or a device never makes them wait), the exit
+// codes, the guard of export, import and palette over existing files and
+// their own inputs, why a write failed, what info says of any name, PNGs
+// that claim or hold more than they should, and the script's length and
+// memory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -97,10 +102,11 @@ class ToolFiles : public BinaryTest {
   std::map<std::string, std::string> Files() {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(dir_.path())) {
-      std::string name = fs::relative(entry.path(), dir_.path()).string();
+      std::string name = entry.path().lexically_relative(dir_.path()).string();
       if (name == "stdout.txt" || name == "stderr.txt") continue;
-      if (entry.is_fifo()) files[name] = "FIFO";
-      else if (entry.is_symlink()) files[name] = "link to " + fs::read_symlink(entry.path()).string();
+      if (entry.is_symlink()) files[name] = "link to " + fs::read_symlink(entry.path()).string();
+      else if (entry.is_fifo()) files[name] = "FIFO";
+      else if (entry.is_socket()) files[name] = "socket";
       else if (entry.is_regular_file()) files[name] = dir_.ReadFile(name);
       else files[name] = "directory";
     }
@@ -120,6 +126,20 @@ class ToolFiles : public BinaryTest {
   }
 
   void MakeFifo(const std::string& name) { ASSERT_EQ(::mkfifo((dir_.path() + "/" + name).c_str(), 0644), 0); }
+
+  // A Unix-domain socket bound to `name`, which stays while the test runs
+  // (the descriptor is closed, the name kept).
+  void MakeSocket(const std::string& name) {
+    const std::string path = dir_.path() + "/" + name;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+    ::close(fd);
+  }
 
   void ExpectDone(const std::vector<std::string>& args) {
     Ran ran = RunTool(args);
@@ -180,6 +200,31 @@ TEST_F(ToolFiles, EveryFileEachCommandOpensMayBeAFifoOrADeviceAndNothingWaits) {
   }
 }
 
+// A socket cannot even be opened (the system says "No such device or
+// address"): it is refused as every other file that is not a regular one,
+// as an input and as an output.
+TEST_F(ToolFiles, ASocketIsNotARegularFileForEveryCommand) {
+  dir_.WriteFile("b.dat", Bank(256, 14));
+  ExpectDone({"export", "b.dat", "-o", "good.png"});
+  dir_.WriteFile("p.gpl", "GIMP Palette\n0 0 0\n");
+  for (const char* name : {"s.dat", "s.png", "s.gpl"}) MakeSocket(name);
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{"info", "s.dat"}, "s.dat: not a regular file"},
+      {{"export", "s.dat", "-o", "x.png"}, "s.dat: not a regular file"},
+      {{"export", "b.dat", "--palette", "s.gpl", "-o", "x.png"}, "s.gpl: not a regular file"},
+      {{"import", "s.png", "-o", "x.dat"}, "s.png: not a regular file"},
+      {{"import", "good.png", "--palette", "s.gpl", "-o", "x.dat"}, "s.gpl: not a regular file"},
+      {{"palette", "s.gpl", "-o", "x.gpl"}, "s.gpl: not a regular file"},
+      {{"export", "b.dat", "-o", "s.png", "--force"}, "cannot write s.png: not a regular file"},
+      {{"import", "good.png", "-o", "s.dat", "--force"}, "cannot write s.dat: not a regular file"},
+      {{"palette", "p.gpl", "-o", "s.gpl", "--force"}, "cannot write s.gpl: not a regular file"},
+  };
+  for (const auto& [args, says] : cases) {
+    SCOPED_TRACE(args[0] + " " + args[1] + " " + args[args.size() - 1]);
+    ExpectRefused(args, says);
+  }
+}
+
 TEST_F(ToolFiles, AMissingInputIsExitCode1ForEveryCommand) {
   dir_.WriteFile("b.dat", Bank(256, 2));
   ExpectDone({"export", "b.dat", "-o", "good.png"});
@@ -217,12 +262,14 @@ TEST_F(ToolFiles, ExportReplacesAFileOnlyWithForceAndNeverOneOfItsOwnInputs) {
   };
   const Case cases[] = {
       {{"export", "b.dat", "-o", "old.png"}, "old.png exists; --force replaces it"},
-      {{"export", "b.dat", "-o", "b.dat"}, "b.dat exists; --force replaces it"},
-      {{"export", "b.dat", "-o", "b.dat", "--force"}, "b.dat is read by this export"},
-      {{"export", "b.dat", "-o", "hard.png", "--force"}, "hard.png is b.dat, which is read by this export"},
-      {{"export", "b.dat", "-o", "link.png", "--force"}, "link.png is b.dat, which is read by this export"},
-      {{"export", "a.png", "b.dat", "-o", "./", "--force"}, "./a.png is a.png, which is read by this export"},
-      {{"export", "b.dat", "--palette", "p.gpl", "-o", "p.gpl", "--force"}, "p.gpl is read by this export"},
+      // Named by --format, since .dat is no format's extension.
+      {{"export", "b.dat", "-o", "b.dat", "--format", "png"}, "b.dat exists; --force replaces it"},
+      {{"export", "b.dat", "-o", "b.dat", "--format", "png", "--force"}, "b.dat is read by this command"},
+      {{"export", "b.dat", "-o", "hard.png", "--force"}, "hard.png is b.dat, which is read by this command"},
+      {{"export", "b.dat", "-o", "link.png", "--force"}, "link.png is b.dat, which is read by this command"},
+      {{"export", "a.png", "b.dat", "-o", "./", "--force"}, "./a.png is a.png, which is read by this command"},
+      {{"export", "b.dat", "--palette", "p.gpl", "-o", "p.gpl", "--format", "png", "--force"},
+       "p.gpl is read by this command"},
       // A bank whose sheet is taken stops every sheet.
       {{"export", "b.dat", "c.dat", "-o", "sheets"}, "sheets/c.png exists"},
   };
@@ -233,7 +280,8 @@ TEST_F(ToolFiles, ExportReplacesAFileOnlyWithForceAndNeverOneOfItsOwnInputs) {
   // The editor's palette file, which export reads when there is no
   // --palette, is an input too.
   dir_.WriteFile("mervos.pal", std::string(768, '\x01'));
-  ExpectRefused({"export", "b.dat", "-o", "mervos.pal", "--force"}, "mervos.pal is read by this export");
+  ExpectRefused({"export", "b.dat", "-o", "mervos.pal", "--format", "png", "--force"},
+                "mervos.pal is read by this command");
 
   ExpectDone({"export", "b.dat", "-o", "old.png", "--force"});
   EXPECT_EQ(ReadPngFacts(dir_.path() + "/old.png").width, 256u);
@@ -251,6 +299,99 @@ TEST_F(ToolFiles, ExportMakesTheDirectoryOfDirSlashAndWritesNothingUntilEveryShe
   ExpectRefused({"export", "b.dat", "missing.dat", "-o", "other/"}, "missing.dat");
   // One level only.
   ExpectRefused({"export", "b.dat", "-o", "deep/er/"}, "cannot make the directory deep/er/");
+}
+
+// --- import and palette: the same guard ---
+
+TEST_F(ToolFiles, ImportAndPaletteReplaceAFileOnlyWithForceAndNeverOneTheyRead) {
+  dir_.WriteFile("b.dat", Bank(512, 15));
+  ExpectDone({"export", "b.dat", "-o", "s.png"});
+  std::string gimp = "GIMP Palette\n";
+  for (int i = 0; i < 256; ++i) gimp += "0 0 0\n";
+  dir_.WriteFile("p.gpl", gimp);
+  dir_.WriteFile("old.gpl", "old");
+  ASSERT_EQ(::link("s.png", "hard.dat"), 0);
+  ASSERT_EQ(::symlink("p.gpl", "link.gpl"), 0);
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"import", "s.png", "-o", "b.dat"}, "b.dat exists; --force replaces it"},
+      {{"import", "s.png", "-o", "s.png", "--force"}, "s.png is read by this command; it is never written over"},
+      {{"import", "s.png", "-o", "hard.dat", "--force"}, "hard.dat is s.png, which is read by this command"},
+      {{"import", "s.png", "--palette", "p.gpl", "-o", "link.gpl", "--force"},
+       "link.gpl is p.gpl, which is read by this command"},
+      {{"palette", "-o", "old.gpl"}, "old.gpl exists; --force replaces it"},
+      {{"palette", "-o", "b.dat", "--format", "raw"}, "b.dat exists; --force replaces it"},
+      {{"palette", "p.gpl", "-o", "p.gpl", "--force"}, "p.gpl is read by this command"},
+      {{"palette", "p.gpl", "-o", "link.gpl", "--force"}, "link.gpl is p.gpl, which is read by this command"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.says);
+    ExpectRefused(c.args, c.says);
+  }
+  // The editor's palette file is an input of both when no other palette is
+  // given, and only then.
+  const std::string mine(768, '\x01');
+  dir_.WriteFile("mervos.pal", mine);
+  ExpectRefused({"import", "s.png", "-o", "mervos.pal", "--force"}, "mervos.pal is read by this command");
+  ExpectRefused({"palette", "-o", "mervos.pal", "--format", "raw", "--force"}, "mervos.pal is read by this command");
+  ExpectRefused({"palette", "p.gpl", "-o", "mervos.pal", "--format", "raw"}, "mervos.pal exists; --force replaces it");
+  ExpectDone({"palette", "p.gpl", "-o", "mervos.pal", "--format", "raw", "--force"});
+  EXPECT_EQ(dir_.ReadFile("mervos.pal").size(), 768u);
+  EXPECT_NE(dir_.ReadFile("mervos.pal"), mine);
+
+  ExpectDone({"palette", "p.gpl", "-o", "old.gpl", "--force"});
+  EXPECT_EQ(dir_.ReadFile("old.gpl").rfind("GIMP Palette", 0), 0u);
+  ExpectDone({"import", "s.png", "--palette", "p.gpl", "-o", "b.dat", "--force", "--nearest"});
+  EXPECT_EQ(dir_.ReadFile("b.dat").size(), 512u);
+}
+
+// --- Why a write failed, and what no write could take ---
+
+TEST_F(ToolFiles, AWriteThatFailsSaysWhyInOneLine) {
+  dir_.WriteFile("b.dat", Bank(256, 16));
+  ExpectDone({"export", "b.dat", "-o", "good.png"});
+  dir_.WriteFile("p.gpl", "GIMP Palette\n0 0 0\n");
+  fs::create_directory(dir_.path() + "/sub");
+  dir_.WriteFile("ro.dat", "read-only");
+  ASSERT_EQ(::chmod((dir_.path() + "/ro.dat").c_str(), 0444), 0);
+  ASSERT_EQ(::symlink("loop.png", (dir_.path() + "/loop.png").c_str()), 0);
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"export", "b.dat", "-o", "no/such/x.png"}, "cannot write no/such/x.png: No such file or directory"},
+      {{"import", "good.png", "-o", "no/such/x.dat", "--force"}, "cannot write no/such/x.dat: No such file or directory"},
+      {{"palette", "-o", "no/such/x.gpl"}, "cannot write no/such/x.gpl: No such file or directory"},
+      // No write permission for anyone: read-only for root too.
+      {{"import", "good.png", "-o", "ro.dat", "--force"}, "cannot write ro.dat: Permission denied"},
+      {{"export", "b.dat", "-o", "loop.png", "--force"}, "cannot write loop.png: Too many levels of symbolic links"},
+      // A directory is refused in one line, with --force or without.
+      {{"import", "good.png", "-o", "sub/"}, "cannot write sub/: Is a directory"},
+      {{"import", "good.png", "-o", "sub/", "--force"}, "cannot write sub/: Is a directory"},
+      {{"import", "good.png", "-o", "sub", "--force"}, "cannot write sub: Is a directory"},
+      {{"palette", "-o", "sub/", "--format", "raw", "--force"}, "cannot write sub/: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    ExpectRefused(c.args, c.says);
+  }
+  // A limit on the size of files (ulimit -f): the reason comes from the
+  // write itself, through the editor's whole-file write.
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"export", "b.dat", "-o", "big.png"},
+                                               std::vector<std::string>{"palette", "-o", "big.gpl"}}) {
+    SCOPED_TRACE(args[0]);
+    Ran ran = RunTool(args, "stdout.txt", [] {
+      rlimit size{100, 100};
+      ::setrlimit(RLIMIT_FSIZE, &size);
+    });
+    EXPECT_EQ(ran.code, 1) << ran.err;
+    EXPECT_EQ(ran.err, "sprite16 " + args[0] + ": cannot write " + args.back() + ": File too large\n");
+    EXPECT_FALSE(Exists(args.back()));
+  }
 }
 
 // --- info ---

@@ -43,9 +43,6 @@ constexpr int kFrameY = workspace::kPreviewY - 1;
 constexpr int kFrameSize = 18;
 constexpr uint8_t kLineColor = workspace::kGridLineColor;
 
-// A step finds the screen checked in full when input arrived at the step
-// before, when the popups changed, and otherwise at every 64th step.
-constexpr unsigned kFullCheckEvery = 64;
 // No loop of the program polls this often without ever reading the keyboard.
 constexpr long kMaxPollsWithoutRead = 1'000'000;
 
@@ -103,9 +100,17 @@ void ForEachFreeSegment(int y, int from, int to, const std::vector<Popup>& open,
 // The checks compare the frame buffer with what it should hold hundreds of
 // times a step; they read only the frame buffer and their own buffers, so
 // they go without the sanitizers' checks of every access (and ASan's memcmp).
+// They go eight bytes at a time (which the compiler widens further).
 __attribute__((no_sanitize("address", "undefined"))) bool SameBytes(const uint8_t* a, const uint8_t* b, int n) {
-  unsigned differ = 0;
-  for (int i = 0; i < n; ++i) differ |= a[i] ^ b[i];
+  uint64_t differ = 0;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    differ |= x ^ y;
+  }
+  for (; i < n; ++i) differ |= a[i] ^ b[i];
   return differ == 0;
 }
 
@@ -118,36 +123,86 @@ int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
 
 const uint8_t kZeros[kScreenWidth] = {};
 
+// True when no pixel that `outside` marks (0xFF) is drawn (not 0).
+__attribute__((no_sanitize("address", "undefined"))) bool NoneDrawn(const uint8_t* outside) {
+  static_assert(kScreenWidth * kScreenHeight % 8 == 0);
+  uint64_t drawn = 0;
+  for (int i = 0; i < kScreenWidth * kScreenHeight; i += 8) {
+    uint64_t pixels, mask;
+    std::memcpy(&pixels, frameBuffer + i, 8);
+    std::memcpy(&mask, outside + i, 8);
+    drawn |= pixels & mask;
+  }
+  return drawn == 0;
+}
+
 class Checker {
  public:
   explicit Checker(const CheckedRunOptions& options) : options_(options) {}
 
   void InputArrived() { inputArrived_ = true; }
 
-  void AtStep() {
-    ++steps_;
+  // The state, the popup stack and the heap are checked at every step. The
+  // screen changes only where the program draws: after a key it was given
+  // (the command it ran, or a dialog's answer to it) and where a popup
+  // opens or closes; between them a pass only blinks the cursor. So the
+  // screen is checked in full at those steps and at the last one, when the
+  // script has run out (`atEnd`).
+  void AtStep(bool atEnd = false) {
     if (workspace::SpriteBank.slots == nullptr || video::GetMode() != video::kModeGraphics) return;
     if (screen::DrawSurface != frameBuffer) Fail("the editor runs but DrawSurface is not the frame buffer");
     CheckState();
-    std::vector<Popup> open = ReadPopups();
-    bool popupsChanged = open.size() != previous_.size() ||
-                         !std::equal(open.begin(), open.end(), previous_.begin(),
-                                     [](const Popup& a, const Popup& b) { return a.SameAs(b); });
+    bool popupsChanged = !PopupsAsBefore();
+    if (popupsChanged) {
+      open_ = ReadPopups();
+      started_ = true;
+    }
     bool screenChecks = !options_.heapLimit;
-    if (screenChecks && (inputArrived_ || popupsChanged || steps_ % kFullCheckEvery == 0)) {
-      if (popupsChanged) CheckClosedPopups(open);
-      CheckNothingDrawnOutside(open);
-      if (open.empty()) CheckEditingArea();
+    if (screenChecks && (inputArrived_ || popupsChanged || atEnd)) {
+      if (popupsChanged) {
+        CheckClosedPopups(open_);
+        MarkOutside(open_);
+      }
+      if (!NoneDrawn(outside_.data())) CheckNothingDrawnOutside(open_);
+      if (open_.empty()) CheckEditingArea();
     }
     // Under a heap budget a dialog may run without its popup (no room for
     // it) while it holds a block of its own, such as the chooser's names.
-    if (open.empty() && !options_.heapLimit) CheckHeapLevel();
-    previous_ = std::move(open);
+    if (open_.empty() && !options_.heapLimit) CheckHeapLevel();
+    if (popupsChanged) previous_ = open_;
     inputArrived_ = false;
     if (options_.atStep) options_.atStep();
   }
 
  private:
+  // True when the popup stack holds the nodes it held at the step before,
+  // with the same rectangles (read without copying anything).
+  bool PopupsAsBefore() const {
+    if (!started_) return false;
+    const screen::PopupNode* node = screen::PopupStack;
+    size_t i = 0;
+    for (; node != nullptr && i < previous_.size(); node = node->below, ++i) {
+      const Popup& p = previous_[i];
+      if (node != p.node || node->rect != p.rect) return false;
+      uint16_t header[3];
+      std::memcpy(header, node->rect, sizeof header);
+      if (!(Rect{header[0] % kScreenWidth, header[0] / kScreenWidth, header[1], header[2]} == p.area)) return false;
+    }
+    return node == nullptr && i == previous_.size() && screen::PopupCount == previous_.size();
+  }
+
+  // outside_: 0xFF for every pixel outside the editing area and the popups.
+  void MarkOutside(const std::vector<Popup>& open) {
+    outside_.assign(size_t{kScreenWidth} * kScreenHeight, 0xFF);
+    auto inside = [&](Rect r) {
+      for (int y = r.y; y < r.y + r.height; ++y) std::memset(outside_.data() + y * kScreenWidth + r.x, 0, size_t(r.width));
+    };
+    inside(Rect{0, 0, kGridExtent, kGridExtent});
+    inside(Rect{kFrameX, kFrameY, kFrameSize, kFrameSize});
+    for (const Popup& p : open)
+      if (p.area.width > 0 && p.area.height > 0) inside(p.area);
+  }
+
   static void CheckState() {
     const auto& state = workspace::EditorState;
     uint8_t last = workspace::SpriteBank.lastSlot;
@@ -249,8 +304,11 @@ class Checker {
       }
       int cy = y / workspace::kCellPitch;
       if (y % workspace::kCellPitch == 1)
-        for (int x = 0; x < kGridExtent; ++x)
-          cells[x] = x % workspace::kCellPitch == 0 ? kLineColor : sprite[cy * 16 + x / workspace::kCellPitch];
+        for (int cx = 0; cx < 16; ++cx) {
+          cells[cx * workspace::kCellPitch] = kLineColor;
+          std::memset(cells + cx * workspace::kCellPitch + 1, sprite[cy * 16 + cx], workspace::kCellPitch - 1);
+        }
+      cells[kGridExtent - 1] = kLineColor;
       int inCell = y % workspace::kCellPitch;
       if (cy != state.cursorY || inCell < 2 || inCell > 10) {
         CompareRow(y, 0, cells, kGridExtent, "grid");
@@ -289,9 +347,12 @@ class Checker {
   }
 
   const CheckedRunOptions& options_;
+  // The popups open at the step before (top first), as first seen.
   std::vector<Popup> previous_;
+  std::vector<Popup> open_;
+  std::vector<uint8_t> outside_;
+  bool started_ = false;  // the first step has read the popups
   std::optional<size_t> heapLevel_;
-  unsigned steps_ = 0;
   bool inputArrived_ = false;
 };
 
@@ -313,13 +374,13 @@ class CheckingHost : public script::ScriptHost {
   void BeforeShiftRead() override {
     Check();
     InputState before = ReadInputState();
-    ScriptHost::BeforeShiftRead();
+    AtEndChecked([this] { ScriptHost::BeforeShiftRead(); });
     if (!(ReadInputState() == before)) checker_.InputArrived();
   }
   void WaitForInput() override {
     Check();
     InputState before = ReadInputState();
-    ScriptHost::WaitForInput();
+    AtEndChecked([this] { ScriptHost::WaitForInput(); });
     if (!(ReadInputState() == before)) checker_.InputArrived();
   }
   void BeforePoll() override {
@@ -331,6 +392,17 @@ class CheckingHost : public script::ScriptHost {
   void Check() {
     polls_ = 0;
     checker_.AtStep();
+  }
+  // Takes the script's step; when the script has run out (the program ends
+  // there, as it is), checks the screen in full first.
+  template <class Step>
+  void AtEndChecked(Step step) {
+    try {
+      step();
+    } catch (const platform::runtime::ProgramEnd&) {
+      checker_.AtStep(true);
+      throw;
+    }
   }
   Checker& checker_;
   long polls_ = 0;

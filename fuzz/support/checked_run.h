@@ -1,5 +1,7 @@
-// Runs the whole editor from a script, in this process, and checks at every
-// step of the script that the program keeps its invariants:
+// Runs the whole editor from a script, in this process, and checks that the
+// program keeps its invariants: the state, the popup stack and the heap at
+// every step of the script, the screen after every key the program was
+// given, wherever a popup opens or closes, and at the last step:
 //
 //  - the current sprite lies within 0..lastSlot and lastSlot within 0..253,
 //    the cursor within 0..15 and the clipboard index within 0..15, while the
@@ -38,7 +40,8 @@ struct CheckedRunOptions {
   // Runs after the machine is reset and before start-up, in the scratch
   // directory (which RunCheckedScript empties first): puts the files in place.
   std::function<void()> prepare;
-  // An extra check at every step, after the built-in ones.
+  // An extra check at every step, after the built-in ones (and once more at
+  // the last).
   std::function<void()> atStep;
   // Runs the script a second time and requires the same outcome: a run must
   // leave nothing behind that changes the next one.

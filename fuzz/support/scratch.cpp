@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -63,7 +64,13 @@ void MakeScratchDirectory(const std::string& name) {
 
 uint64_t Fnv(uint64_t hash, const void* data, size_t bytes) {
   const auto* p = static_cast<const uint8_t*>(data);
-  for (size_t i = 0; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  size_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    hash = (hash ^ word) * 1099511628211ull;
+  }
+  for (; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
   return hash;
 }
 
@@ -78,7 +85,10 @@ uint64_t ScratchDigest() {
     hash = Fnv(hash, name.data(), name.size() + 1);
     if (!fs::is_regular_file(path, ec)) continue;
     std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes(fs::file_size(path, ec), '\0');
+    if (ec) bytes.clear();
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
     uint64_t size = bytes.size();
     hash = Fnv(hash, &size, sizeof size);
     hash = Fnv(hash, bytes.data(), bytes.size());

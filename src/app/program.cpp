@@ -10,7 +10,6 @@
 #include "platform/bios_keyboard.h"
 #include "platform/dos_console.h"
 #include "platform/dos_files.h"
-#include "platform/dos_names.h"
 #include "platform/heap.h"
 #include "platform/host.h"
 #include "platform/runtime.h"
@@ -35,7 +34,6 @@ void ResetMachine() {
   p::dos::ResetConsole();
   p::dos::ClearFaults();
   p::dos::CloseAllFiles();
-  p::dos::ForgetHostNames();
   screen::ResetVideoSurface();
   screen::ResetText();
   screen::ResetPopups();
@@ -76,7 +74,7 @@ int RunProgram(platform::Host& host, const RunOptions& options) {
     control::StartEditor();
     // The bank is in place under the about box, so that closing it shows
     // the bank; a message of the load comes first.
-    if (!options.bankFile.empty()) files::LoadConfirmedSpriteFile(platform::dos::ProgramName(options.bankFile));
+    if (!options.bankFile.empty()) files::LoadConfirmedSpriteFile(platform::dos::FileName::OfHost(options.bankFile));
     screen::AboutBox();
     control::MainLoop();
   } catch (const platform::runtime::ProgramEnd& end) {

@@ -1,11 +1,17 @@
 #include "app/rescue.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 #include "control/editor.h"
 #include "files/sprite_file.h"
+#include "platform/dos_files.h"
 #include "platform/file_replace.h"
 #include "platform/runtime.h"
+#include "platform/save_journal.h"
 #include "workspace/bank_status.h"
 #include "exit_codes.h"
 
@@ -23,19 +29,58 @@ bool EndIsAStop(int exitCode) {
   return exitCode != exit_codes::kEndOfInput && exitCode != exit_codes::kConfirmedExit;
 }
 
+std::vector<std::string> TemporaryDirectories() {
+  std::vector<std::string> directories;
+  const char* tmp = std::getenv("TMPDIR");
+  if (tmp != nullptr && tmp[0] == '/') {
+    std::string directory = tmp;
+    if (directory.back() != '/') directory += '/';
+    directories.push_back(directory);
+  }
+  if (directories.empty() || directories[0] != "/tmp/") directories.push_back("/tmp/");
+  return directories;
+}
+
+namespace {
+
+// Writes the image to the first free rescue name of `directory` ("" or
+// ending in '/'); `name` receives it. False when the directory takes no
+// file or every name is taken.
+bool RescueInto(const std::string& directory, const files::SpriteFile& image, std::string& name) {
+  for (int number = kFirstRescueNumber; number <= kLastRescueNumber; ++number) {
+    name = directory + RescueFileName(number);
+    switch (dos::WriteNewFile(dos::FileName::OfHost(name), image.bytes, image.size)) {
+      case dos::NewFileResult::Written: return true;
+      case dos::NewFileResult::NameTaken: continue;
+      case dos::NewFileResult::Failed: return false;
+    }
+  }
+  return false;
+}
+
+// A directory of its own under `under`, made as mkdtemp makes one (open to
+// the user only, under a name of random letters that it takes only when no
+// one has it).
+bool RescueInPrivateDirectory(const std::string& under, const files::SpriteFile& image, std::string& name) {
+  std::string made = under + kPrivateDirectoryPrefix + "XXXXXX";
+  if (dos::NameRefused(made) || ::mkdtemp(made.data()) == nullptr) return false;
+  if (RescueInto(made + "/", image, name)) return true;
+  ::rmdir(made.c_str());
+  return false;
+}
+
+}  // namespace
+
 std::string RescueUnsavedBank() {
   if (!workspace::BankDiffersFromStored()) return {};
   files::SpriteFile image = files::SpriteFileOfBank();
-  for (int number = kFirstRescueNumber; number <= kLastRescueNumber; ++number) {
-    std::string name = RescueFileName(number);
-    switch (dos::WriteNewFile(name, image.bytes, image.size)) {
-      case dos::NewFileResult::Written: return "sprite16: the unsaved bank is in " + name;
-      case dos::NewFileResult::NameTaken: continue;
-      case dos::NewFileResult::Failed: return "sprite16: the unsaved bank is lost: cannot write " + name;
-    }
-  }
-  return "sprite16: the unsaved bank is lost: " + RescueFileName(kFirstRescueNumber) + " to " +
-         RescueFileName(kLastRescueNumber) + " are all taken";
+  std::string name;
+  bool kept = RescueInto("", image, name);
+  std::string state = dos::JournalDirectory();
+  if (!kept && !state.empty() && dos::MakeDirectories(state)) kept = RescueInto(state, image, name);
+  for (const std::string& under : TemporaryDirectories())
+    if (!kept) kept = RescueInPrivateDirectory(under, image, name);
+  return kept ? "sprite16: the unsaved bank is in " + name : kRescueLostLine;
 }
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -17,11 +18,28 @@ std::string RescueFileName(int number);
 // script gave).
 bool EndIsAStop(int exitCode);
 
+// Where a rescue goes when the current directory takes none: first the
+// user's state directory (the journals', platform/save_journal.h), made
+// open to the user only where it is missing; then a directory made for it
+// alone, under a name no one can take first, in each of these ("$TMPDIR/"
+// when it is set, then "/tmp/").
+std::vector<std::string> TemporaryDirectories();
+// How the name of such a directory begins; random letters and digits
+// follow.
+inline constexpr const char* kPrivateDirectoryPrefix = "sprite16-";
+
 // When the bank differs from the file it was last loaded from or saved to
 // (or, never stored, from the empty bank of start-up), writes it as a sprite
 // file to the first free rescue file name of the current directory, never
-// over an existing file. Gives the line for standard error that says where
-// it went or that it could not be kept; empty when nothing needed keeping.
+// over an existing file, or of the places above when it takes none. Gives
+// the line for standard error that says where it went (the whole name
+// when not in the current directory) or that it could not be kept; empty
+// when nothing needed keeping.
 std::string RescueUnsavedBank();
+
+// The line when no place took the bank.
+inline constexpr const char* kRescueLostLine =
+    "sprite16: the unsaved bank is lost: neither the current directory, the state directory nor a temporary "
+    "directory takes a rescue file";
 
 }  // namespace app

@@ -31,7 +31,12 @@ class InputFile {
   bool Open(const std::string& path, std::string& error) {
     fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd_ < 0) {
-      error = std::strerror(errno);
+      // A socket cannot be opened at all (ENXIO): it is refused as any other
+      // file that is not a regular one.
+      const int failed = errno;
+      struct stat status {};
+      error = ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) ? "not a regular file"
+                                                                             : std::strerror(failed);
       return false;
     }
     if (::fstat(fd_, &status_) != 0) {
@@ -94,7 +99,7 @@ BankFile BankOfBytes(const uint8_t* bytes, uint64_t size) {
 
 bool ReadBankFile(const std::string& path, BankFile& bank, std::string& error) {
   // A save of this bank that a kill cut short is finished first.
-  platform::dos::FinishCutShortWritesOf(path);
+  platform::dos::FinishCutShortWritesOf(platform::dos::FileName::OfHost(path));
   InputFile file;
   std::string contents;
   if (!file.Open(path, error)) return false;
@@ -110,7 +115,8 @@ bool ReadBankFile(const std::string& path, BankFile& bank, std::string& error) {
   return true;
 }
 
-bool ReadWholeFile(const std::string& path, uint64_t limit, std::string& contents, std::string& error) {
+bool ReadWholeFile(const std::string& path, uint64_t limit, std::string& contents, std::string& error,
+                   FileIdentity* identity) {
   InputFile file;
   contents.clear();
   if (!file.Open(path, error)) return false;
@@ -125,6 +131,7 @@ bool ReadWholeFile(const std::string& path, uint64_t limit, std::string& content
     error = "the file changed while it was read";
     return false;
   }
+  if (identity != nullptr) *identity = file.identity();
   return true;
 }
 

@@ -42,7 +42,9 @@ BankFile BankOfBytes(const uint8_t* bytes, uint64_t size);
 
 // The whole contents of a file of at most `limit` bytes; a longer one is
 // refused before anything is read. False with a one-line reason.
-bool ReadWholeFile(const std::string& path, uint64_t limit, std::string& contents, std::string& error);
+// `identity`, when asked for, receives the identity of the file read.
+bool ReadWholeFile(const std::string& path, uint64_t limit, std::string& contents, std::string& error,
+                   FileIdentity* identity = nullptr);
 
 // The identity of the file that `path` names, links followed; none when
 // there is no such file.

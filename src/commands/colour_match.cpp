@@ -24,12 +24,24 @@ ColourMatch::ColourMatch(const PaletteRead& palette) : palette_(palette.entries)
 }
 
 // Called from the highest entry down, so that each colour keeps its lowest.
-void ColourMatch::Add(int index, uint32_t key) { exact_[key] = static_cast<uint8_t>(index); }
+// An entry that gives one colour twice (shown and written) counts once.
+void ColourMatch::Add(int index, uint32_t key) {
+  auto [found, fresh] = exact_.try_emplace(key, Entries{static_cast<uint8_t>(index), 1});
+  if (!fresh && found->second.lowest != index) {
+    found->second.lowest = static_cast<uint8_t>(index);
+    ++found->second.count;
+  }
+}
 
 std::optional<uint8_t> ColourMatch::Exact(uint8_t r, uint8_t g, uint8_t b) const {
   auto found = exact_.find(Key(r, g, b));
   if (found == exact_.end()) return std::nullopt;
-  return found->second;
+  return found->second.lowest;
+}
+
+int ColourMatch::Sharing(uint8_t r, uint8_t g, uint8_t b) const {
+  auto found = exact_.find(Key(r, g, b));
+  return found == exact_.end() ? 0 : found->second.count;
 }
 
 bool ColourMatch::Shows(uint8_t index, uint8_t r, uint8_t g, uint8_t b) const {

@@ -18,6 +18,8 @@ class ColourMatch {
   explicit ColourMatch(const PaletteRead& palette);
   // The lowest entry of exactly this colour.
   std::optional<uint8_t> Exact(uint8_t r, uint8_t g, uint8_t b) const;
+  // How many entries have exactly this colour.
+  int Sharing(uint8_t r, uint8_t g, uint8_t b) const;
   // Whether entry `index` has this colour.
   bool Shows(uint8_t index, uint8_t r, uint8_t g, uint8_t b) const;
   // The entry nearest to the colour taken to 6-bit steps: the smallest sum
@@ -29,7 +31,11 @@ class ColourMatch {
   static uint32_t Key(uint8_t r, uint8_t g, uint8_t b) { return uint32_t{r} << 16 | uint32_t{g} << 8 | b; }
   void Add(int index, uint32_t key);
   Palette6 palette_;
-  std::unordered_map<uint32_t, uint8_t> exact_;  // each colour's lowest entry
+  struct Entries {
+    uint8_t lowest;
+    int count;
+  };
+  std::unordered_map<uint32_t, Entries> exact_;  // each colour's lowest entry and how many have it
   uint32_t shown_[kPaletteEntries];
   std::optional<uint32_t> written_[kPaletteEntries];
 };

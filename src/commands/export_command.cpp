@@ -1,4 +1,5 @@
-// sprite16 export: banks out as indexed PNG sheets.
+// sprite16 export: banks out as indexed PNG sheets and the other formats
+// of export_formats.h.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,8 +11,8 @@
 
 #include "commands/bank_file.h"
 #include "commands/commands.h"
+#include "commands/export_formats.h"
 #include "commands/palette_source.h"
-#include "commands/png_import.h"
 #include "commands/tool_output.h"
 #include "screen/palette.h"
 #include "exit_codes.h"
@@ -24,13 +25,15 @@ namespace {
 
 constexpr const char* kCommand = "export";
 
+// One bank and what it becomes: `output` and the files of its format.
 struct Sheet {
-  std::string bank, output, png;
+  std::string bank, output;
+  std::vector<ExportFile> files;
   FileIdentity input;
 };
 
-// The PNG of one bank, or false after the reason is reported.
-bool EncodeBank(const ExportOptions& options, const Palette6& palette, Sheet& sheet) {
+// The files of one bank, or false after the reason is reported.
+bool EncodeBank(const ExportOptions& options, const ExportFormat& format, const Palette6& palette, Sheet& sheet) {
   BankFile bank;
   std::string error;
   if (!ReadBankFile(sheet.bank, bank, error)) {
@@ -51,69 +54,109 @@ bool EncodeBank(const ExportOptions& options, const Palette6& palette, Sheet& sh
   }
   if (bank.longerThanBank())
     std::cerr << "sprite16 export: " << sheet.bank << " is longer than a bank; its first 254 sprites are taken, as the editor loads it\n";
-  if (!PngOfSprites(first, layout, palette, options.transparent, sheet.png, error)) {
+  else if (bank.trailingBytes > 0 && !options.sprite)
+    std::cerr << "sprite16 export: " << sheet.bank << " ends in a partial sprite of " << bank.trailingBytes
+              << " bytes after sprite " << bank.sprites - 1 << "; it is left out, as the editor's load leaves it out\n";
+  std::vector<std::string> notes;
+  const ExportPicture picture{first, layout, &palette, options.transparent, &options, sheet.bank, sheet.output, &notes};
+  if (!format.write(picture, sheet.files, error)) {
     Fail(kCommand, sheet.bank + ": " + error);
     return false;
   }
+  for (const std::string& note : notes) std::cerr << "sprite16 export: " << sheet.bank << ": " << note << "\n";
   return true;
 }
 
-bool Exists(const std::string& name) {
-  std::error_code ignored;
-  return fs::exists(fs::symlink_status(name, ignored));
-}
-
-// False, after the reason is reported, when a sheet would be written over
-// a file that this export reads (a bank, or the palette), or over the
-// sheet of another bank: by what the names lead to, so that a link or a
-// second name of an input is caught as well.
-bool OutputsAreNoInputs(const std::vector<Sheet>& sheets, const std::string& paletteFile) {
-  struct Input {
-    std::string name;
-    FileIdentity identity;
-  };
-  std::vector<Input> inputs;
+// False, after the reason is reported, when a file would be written over
+// a file that this export reads (a bank, or the palette), or over another
+// file it writes: by name, and by what the names lead to, so that a link or
+// a second name of an input is caught as well; or when a file may not be
+// written at all (one that exists, without --force; a directory).
+bool OutputsMayBeWritten(const std::vector<Sheet>& sheets, const std::string& paletteFile, bool force) {
+  std::vector<ReadFile> inputs;
   for (const Sheet& sheet : sheets) inputs.push_back({sheet.bank, sheet.input});
-  const std::string palette = paletteFile.empty() ? screen::PaletteFileName : paletteFile;
-  if (std::optional<FileIdentity> identity = IdentityOfName(palette)) inputs.push_back({palette, *identity});
+  AddPaletteInput(paletteFile, inputs);
   std::vector<FileIdentity> written;
-  for (const Sheet& sheet : sheets) {
-    std::optional<FileIdentity> output = IdentityOfName(sheet.output);
-    if (!output) continue;
-    for (const Input& input : inputs)
-      if (input.identity == *output) {
-        Fail(kCommand, sheet.output + (sheet.output == input.name ? "" : " is " + input.name + ", which") +
-                           " is read by this export; it is never written over");
+  std::set<std::string> names;
+  for (const Sheet& sheet : sheets)
+    for (const ExportFile& file : sheet.files) {
+      if (!names.insert(file.name).second) {
+        Fail(kCommand, "two files would both be written to " + file.name);
         return false;
       }
-    for (const FileIdentity& other : written)
-      if (other == *output) {
-        Fail(kCommand, "two banks would both be written to " + sheet.output);
+      if (std::string refusal = OutputRefusal(file.name, force); !refusal.empty()) {
+        Fail(kCommand, refusal);
         return false;
       }
-    written.push_back(*output);
-  }
+      if (std::string refusal = InputRefusal(file.name, inputs); !refusal.empty()) {
+        Fail(kCommand, refusal);
+        return false;
+      }
+      std::optional<FileIdentity> output = IdentityOfName(file.name);
+      if (!output) continue;
+      for (const FileIdentity& other : written)
+        if (other == *output) {
+          Fail(kCommand, "two files would both be written to " + file.name);
+          return false;
+        }
+      written.push_back(*output);
+    }
   return true;
 }
 
-// Writes every sheet. When one cannot be written, the files that this
+// Writes every file. When one cannot be written, the files that this
 // export made (and the directory) are removed again; files it replaced
 // keep their new contents.
 bool WriteSheets(const std::vector<Sheet>& sheets, bool force, const std::string& madeDirectory) {
   std::vector<std::string> made;
   std::string error;
-  for (const Sheet& sheet : sheets) {
-    bool existed = Exists(sheet.output);
-    bool taken = false;
-    bool written = force ? WriteWholeFile(sheet.output, sheet.png, error)
-                         : WriteNewWholeFile(sheet.output, sheet.png, taken, error);
-    if (!written) {
-      Fail(kCommand, taken ? ExistsMessage(sheet.output) : error);
-      for (const std::string& name : made) ::unlink(name.c_str());
-      if (!madeDirectory.empty()) ::rmdir(madeDirectory.c_str());
-      return false;
+  for (const Sheet& sheet : sheets)
+    for (const ExportFile& file : sheet.files) {
+      bool existed = Exists(file.name);
+      if (!WriteOutput(file.name, file.bytes, force, error)) {
+        Fail(kCommand, error);
+        for (const std::string& name : made) ::unlink(name.c_str());
+        if (!madeDirectory.empty()) ::rmdir(madeDirectory.c_str());
+        return false;
+      }
+      if (!existed) made.push_back(file.name);
     }
-    if (!existed) made.push_back(sheet.output);
+  return true;
+}
+
+// The format of --format, else of the output's extension (PNG for a
+// directory); none after the refusal is reported.
+const ExportFormat* ChooseFormat(const ExportOptions& options, bool toDirectory) {
+  if (!options.format.empty()) {
+    const ExportFormat* format = ExportFormatNamed(options.format);
+    if (format == nullptr) BadUse(kCommand, "no format is called " + options.format + "; the formats are " + ExportFormatNames());
+    return format;
+  }
+  if (toDirectory) return ExportFormatNamed("png");
+  const ExportFormat* format = ExportFormatOfFile(options.output);
+  if (format == nullptr)
+    BadUse(kCommand, "cannot tell the format of " + options.output + " by its extension: it must be one of " +
+                         ExportFormatNames() + ", or --format NAME must name it");
+  return format;
+}
+
+// The options that only some formats take; false after the refusal is
+// reported.
+bool OptionsFitTheFormat(const ExportOptions& options, const ExportFormat& format) {
+  const bool animated = format.name == "gif" || format.name == "apng";
+  if (options.frames && !animated) {
+    BadUse(kCommand, "--frames is for the animated formats, gif and apng");
+    return false;
+  }
+  const bool timed = animated ? options.frames : format.name != "png" && format.name != "tsx" && format.name != "h";
+  if (options.fps && !timed) {
+    BadUse(kCommand, animated ? "--fps is the rate of --frames"
+                              : "--fps is for gif and apng with --frames, aseprite and json");
+    return false;
+  }
+  if (format.name == "aseprite" && options.scale != 1) {
+    BadUse(kCommand, "--scale is not for aseprite: its frames are the sprites, 16x16");
+    return false;
   }
   return true;
 }
@@ -127,23 +170,27 @@ int RunExport(const ExportOptions& options) {
   const bool toDirectory = isDirectory || (!options.output.empty() && options.output.back() == '/');
   if (options.banks.size() > 1 && !toDirectory)
     return BadUse(kCommand, options.output + " is not a directory; several banks need -o DIR/");
+  const ExportFormat* format = ChooseFormat(options, toDirectory);
+  if (format == nullptr || !OptionsFitTheFormat(options, *format)) return exit_codes::kCommandBadUse;
   std::vector<Sheet> sheets;
   std::set<std::string> outputs;
   for (const std::string& bank : options.banks) {
-    std::string output = toDirectory ? (fs::path(options.output) / fs::path(bank).stem()).string() + ".png" : options.output;
+    std::string output = toDirectory
+                             ? (fs::path(options.output) / fs::path(bank).stem()).string() + "." + std::string(format->name)
+                             : options.output;
     if (!outputs.insert(output).second) return Fail(kCommand, "two banks would both be written to " + output);
     // Refused before the work of encoding; the write refuses again a file
     // made meanwhile.
-    if (!options.force && Exists(output)) return Fail(kCommand, ExistsMessage(output));
+    if (std::string refusal = OutputRefusal(output, options.force); !refusal.empty()) return Fail(kCommand, refusal);
     sheets.push_back(Sheet{bank, output, {}, {}});
   }
   PaletteRead palette;
   if (!TakePalette(kCommand, options.palette, palette)) return exit_codes::kCommandFailed;
-  // Every sheet is made before the first is written, so that a bank that
+  // Every file is made before the first is written, so that a bank that
   // cannot be read stops the command with nothing written.
   for (Sheet& sheet : sheets)
-    if (!EncodeBank(options, palette.entries, sheet)) return exit_codes::kCommandFailed;
-  if (!OutputsAreNoInputs(sheets, options.palette)) return exit_codes::kCommandFailed;
+    if (!EncodeBank(options, *format, palette.entries, sheet)) return exit_codes::kCommandFailed;
+  if (!OutputsMayBeWritten(sheets, options.palette, options.force)) return exit_codes::kCommandFailed;
   std::string madeDirectory;
   if (toDirectory && !isDirectory) {
     if (::mkdir(options.output.c_str(), 0777) != 0)

@@ -69,12 +69,27 @@ std::string HelpFormatter::make_option(const CLI::Option* option, bool positiona
   return Wrap(name + std::string(kColumn - name.size(), ' '), kColumn, make_option_desc(option));
 }
 
-// The program's own footer is laid out already; a command's is paragraphs.
+// The program's own footer is laid out already; a command's is paragraphs,
+// and a paragraph that starts with two spaces an item of a list: its first
+// word and the spaces after it stand out, the rest of it indented to match.
 std::string HelpFormatter::make_footer(const CLI::App* app) const {
   if (app->get_parent() == nullptr) return CLI::Formatter::make_footer(app);
   std::istringstream paragraphs(app->get_footer());
   std::string out, paragraph;
-  while (std::getline(paragraphs, paragraph)) out += Wrap("", 0, paragraph);
+  while (std::getline(paragraphs, paragraph)) {
+    if (!paragraph.starts_with("  ")) {
+      out += Wrap("", 0, paragraph);
+      continue;
+    }
+    const size_t word = paragraph.find(' ', 2);
+    const size_t text = word == std::string::npos ? std::string::npos : paragraph.find_first_not_of(' ', word);
+    // An item of one word, or a line of a command: as it is.
+    if (text == std::string::npos || text == word + 1) {
+      out += paragraph + "\n";
+      continue;
+    }
+    out += Wrap(paragraph.substr(0, text), text, paragraph.substr(text));
+  }
   return out;
 }
 

@@ -44,9 +44,16 @@ bool SwatchPng(const Palette6& palette, std::string& png, std::string& error) {
 int RunPalette(const PaletteOptions& options) {
   std::string format = options.format.empty() ? FormatOfName(options.output) : options.format;
   if (format.empty()) return BadUse(kCommand, "cannot tell the form of " + options.output + " by its name; give --format");
+  // Refused before the palette is read; the write below refuses again a
+  // file made meanwhile.
+  if (std::string refusal = OutputRefusal(options.output, options.force); !refusal.empty())
+    return Fail(kCommand, refusal);
   PaletteRead palette;
   std::string error;
   if (!ChoosePalette(options.input, palette, error)) return Fail(kCommand, error);
+  std::vector<ReadFile> inputs;
+  AddPaletteInput(options.input, inputs);
+  if (std::string refusal = InputRefusal(options.output, inputs); !refusal.empty()) return Fail(kCommand, refusal);
   std::string bytes;
   if (format == "gpl") {
     bytes = GimpPaletteText(palette.entries);
@@ -57,7 +64,7 @@ int RunPalette(const PaletteOptions& options) {
   } else if (!SwatchPng(palette.entries, bytes, error)) {
     return Fail(kCommand, error);
   }
-  if (!WriteWholeFile(options.output, bytes, error)) return Fail(kCommand, error);
+  if (!WriteOutput(options.output, bytes, options.force, error)) return Fail(kCommand, error);
   if (palette.format != PaletteFormat::Raw) {
     if (palette.given < kPaletteEntries) std::cout << options.input << ": " << PaletteReport(palette).front() << "\n";
     std::cout << options.input << ": " << RoundingReport(palette) << "\n";

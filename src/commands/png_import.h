@@ -17,7 +17,9 @@ struct ImportRules {
   const PaletteRead* palette;  // the colours of the editor's entries
   bool nearest = false;        // else a colour of no entry is an error
   bool keepIndices = false;    // an indexed PNG's indices whatever its palette
-  uint8_t transparent = 0;     // the index of fully transparent pixels
+  // The index of fully transparent pixels; none: the one the sheet's note
+  // records, else 0.
+  std::optional<uint8_t> transparent = std::nullopt;
   std::optional<int> sprites = std::nullopt;  // exactly this many cells, whatever the picture says
 };
 
@@ -33,8 +35,15 @@ struct ImportRules {
 bool SpritesOfPng(std::string_view png, const ImportRules& rules, std::vector<uint8_t>& sprites,
                   std::vector<std::string>& notes, std::string& error);
 
+// The sprites of an Aseprite file (its bytes), its composed frames read as
+// SpritesOfPng reads a picture: an indexed file by its palette, one of
+// RGBA or grey colours by colour. 16x16 frames are one sprite each, larger
+// ones are cells as on a sheet.
+bool SpritesOfAseprite(std::string_view file, const ImportRules& rules, std::vector<uint8_t>& sprites,
+                       std::vector<std::string>& notes, std::string& error);
+
 // The indexed PNG of `layout.sprites` sprites, with the note that makes it
-// read back as exactly these sprites.
+// read back as exactly these sprites (and with their transparent index).
 bool PngOfSprites(const uint8_t* sprites, const SheetLayout& layout, const Palette6& palette,
                   std::optional<int> transparent, std::string& png, std::string& error);
 

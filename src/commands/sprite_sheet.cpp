@@ -8,10 +8,6 @@ namespace commands {
 
 namespace {
 
-// The largest picture taken without a note: 65,536 cells of 16 x 16, as
-// large as the largest sheet export writes.
-constexpr uint64_t kLargestPicturePixels = uint64_t{4096} * 4096;
-
 // The sheet's first pixel of cell `s`.
 size_t CellOrigin(const SheetGrid& grid, int s) {
   const size_t side = static_cast<size_t>(kSpriteSide) * grid.scale;
@@ -87,23 +83,30 @@ int DrawnCells(const std::vector<uint8_t>& pixels, const SheetGrid& grid) {
   return 1;
 }
 
-std::string SheetNote(const SheetLayout& layout) {
-  return "sprites=" + std::to_string(layout.sprites) + " columns=" + std::to_string(layout.columns) +
-         " scale=" + std::to_string(layout.scale);
+std::string SheetNote(const SheetLayout& layout, std::optional<int> transparent) {
+  std::string note = "sprites=" + std::to_string(layout.sprites) + " columns=" + std::to_string(layout.columns) +
+                     " scale=" + std::to_string(layout.scale);
+  if (transparent) note += " transparent=" + std::to_string(*transparent);
+  return note;
 }
 
-std::optional<SheetLayout> ParseSheetNote(std::string_view note) {
-  SheetLayout layout;
+std::optional<SheetNoteFields> ParseSheetNote(std::string_view note) {
+  SheetNoteFields fields;
+  SheetLayout& layout = fields.layout;
+  int transparent = 0;
   struct Field {
     std::string_view name;
     int* value;
     int low, high;
   };
-  const Field fields[] = {{"sprites=", &layout.sprites, 1, kMaxSprites},
-                          {"columns=", &layout.columns, 1, kMaxSprites},
-                          {"scale=", &layout.scale, 1, kMaxScale}};
-  for (size_t i = 0; i < std::size(fields); ++i) {
-    const Field& f = fields[i];
+  const Field all[] = {{"sprites=", &layout.sprites, 1, kMaxSprites},
+                       {"columns=", &layout.columns, 1, kMaxSprites},
+                       {"scale=", &layout.scale, 1, kMaxScale},
+                       {"transparent=", &transparent, 0, 255}};
+  constexpr size_t kRequired = 3;
+  for (size_t i = 0; i < std::size(all); ++i) {
+    const Field& f = all[i];
+    if (i == kRequired && note.empty()) break;
     if (i > 0) {
       if (!note.starts_with(' ')) return std::nullopt;
       note.remove_prefix(1);
@@ -113,25 +116,27 @@ std::optional<SheetLayout> ParseSheetNote(std::string_view note) {
     auto [end, ec] = std::from_chars(note.data(), note.data() + note.size(), *f.value);
     if (ec != std::errc() || end == note.data() || *f.value < f.low || *f.value > f.high) return std::nullopt;
     note.remove_prefix(static_cast<size_t>(end - note.data()));
+    if (i == kRequired) fields.transparent = transparent;
   }
   if (!note.empty()) return std::nullopt;
-  return layout;
+  return fields;
 }
 
 bool LayoutOfPicture(uint32_t width, uint32_t height, const std::optional<std::string>& note, PictureLayout& layout,
                      std::string& error) {
   const std::string size = std::to_string(width) + "x" + std::to_string(height);
   if (note) {
-    std::optional<SheetLayout> noted = ParseSheetNote(*note);
-    if (!noted) {
+    std::optional<SheetNoteFields> fields = ParseSheetNote(*note);
+    if (!fields) {
       error = "its sprite16 text chunk is not a sheet layout: '" + note->substr(0, 60) + "'";
       return false;
     }
+    const SheetLayout* noted = &fields->layout;
     if (static_cast<uint32_t>(noted->width()) != width || static_cast<uint32_t>(noted->height()) != height) {
       error = "its sprite16 text chunk (" + *note + ") does not fit the picture of " + size + " pixels";
       return false;
     }
-    layout = PictureLayout{SheetGrid{noted->columns, noted->rows(), noted->scale}, noted->sprites};
+    layout = PictureLayout{SheetGrid{noted->columns, noted->rows(), noted->scale}, noted->sprites, fields->transparent};
     return true;
   }
   if (width == 0 || height == 0 || width % kSpriteSide != 0 || height % kSpriteSide != 0) {

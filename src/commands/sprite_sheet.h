@@ -16,10 +16,15 @@ inline constexpr int kSpriteSide = workspace::kSpriteSize;
 inline constexpr int kSpriteBytes = workspace::kSpriteBytes;
 inline constexpr int kMaxSprites = workspace::SlotCount;
 inline constexpr int kMaxScale = 16;
+// The sprites across a sheet that export writes unless told otherwise.
+inline constexpr int kDefaultColumns = 16;
+// The largest picture taken without a note: 65,536 cells of 16 x 16, as
+// large as the largest sheet export writes.
+inline constexpr uint64_t kLargestPicturePixels = uint64_t{4096} * 4096;
 
 struct SheetLayout {
   int sprites = 1;
-  int columns = 16;
+  int columns = kDefaultColumns;
   int scale = 1;
 
   int rows() const { return (sprites + columns - 1) / columns; }
@@ -38,11 +43,12 @@ struct SheetGrid {
   bool operator==(const SheetGrid&) const = default;
 };
 
-// What a picture tells of its layout: its grid, and its sprite count when
-// its text chunk gives one.
+// What a picture tells of its layout: its grid, and its sprite count (and
+// the export's transparent index) when its text chunk gives them.
 struct PictureLayout {
   SheetGrid grid;
   std::optional<int> sprites;
+  std::optional<int> transparent = std::nullopt;
   bool operator==(const PictureLayout&) const = default;
 };
 
@@ -61,11 +67,18 @@ bool SpritesOfSheet(const std::vector<uint8_t>& pixels, const SheetGrid& grid, i
 int DrawnCells(const std::vector<uint8_t>& pixels, const SheetGrid& grid);
 
 // The text chunk that records a sheet's layout, so that it reads back as
-// exactly the bank it came from.
+// exactly the bank it came from: "sprites=N columns=N scale=N", and
+// " transparent=INDEX" after them when the sheet has a transparent index,
+// so that a re-save that turns the sheet into RGBA keeps that index.
 inline constexpr const char* kSheetNoteKeyword = "sprite16";
-std::string SheetNote(const SheetLayout& layout);
-// A note's layout, when it is well formed and its numbers in range.
-std::optional<SheetLayout> ParseSheetNote(std::string_view note);
+std::string SheetNote(const SheetLayout& layout, std::optional<int> transparent = std::nullopt);
+struct SheetNoteFields {
+  SheetLayout layout;
+  std::optional<int> transparent;
+};
+// A note's fields, when it is well formed and its numbers in range (the
+// transparent index may be missing, as in sheets of earlier versions).
+std::optional<SheetNoteFields> ParseSheetNote(std::string_view note);
 
 // The layout of a picture of `width` x `height` pixels: the note's (which
 // must fit the picture exactly), or, without one, cells of 16 x 16 and no

@@ -1,15 +1,18 @@
 #include "commands/tool_output.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <limits>
+#include <optional>
 
 #include "platform/file_replace.h"
-#include "commands/commands.h"
+#include "screen/palette.h"
 #include "exit_codes.h"
 
 namespace commands {
@@ -27,6 +30,27 @@ bool FitsOneWrite(const std::string& name, const std::string& bytes, std::string
   return false;
 }
 
+// Why the file `name` cannot be written whatever is done: it is no regular
+// file (links followed); empty when it is one, or there is none.
+std::string KindReason(const std::string& name) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) return errno == ELOOP ? std::strerror(ELOOP) : "";
+  if (S_ISDIR(status.st_mode)) return std::strerror(EISDIR);
+  return S_ISREG(status.st_mode) ? "" : "not a regular file";
+}
+
+// "cannot write NAME: REASON", after a write of the editor's services
+// failed: the reason it left in errno, unless the name is of a file that no
+// write could take.
+std::string CannotWrite(const std::string& name) {
+  const int failed = errno;
+  std::string reason = KindReason(name);
+  if (reason.empty()) reason = std::strerror(failed != 0 ? failed : EIO);
+  return "cannot write " + name + ": " + reason;
+}
+
+platform::dos::FileName HostFile(const std::string& name) { return platform::dos::FileName::OfHost(name); }
+
 }  // namespace
 
 int BadUse(const char* command, const std::string& message) {
@@ -35,6 +59,32 @@ int BadUse(const char* command, const std::string& message) {
 }
 
 std::string ExistsMessage(const std::string& name) { return name + " exists; --force replaces it"; }
+
+bool Exists(const std::string& name) {
+  std::error_code ignored;
+  return std::filesystem::exists(std::filesystem::symlink_status(name, ignored));
+}
+
+std::string OutputRefusal(const std::string& output, bool force) {
+  if (std::string reason = KindReason(output); !reason.empty()) return "cannot write " + output + ": " + reason;
+  if (!force && Exists(output)) return ExistsMessage(output);
+  return {};
+}
+
+void AddPaletteInput(const std::string& paletteFile, std::vector<ReadFile>& inputs) {
+  const std::string palette = paletteFile.empty() ? screen::PaletteFileName : paletteFile;
+  if (std::optional<FileIdentity> identity = IdentityOfName(palette)) inputs.push_back({palette, *identity});
+}
+
+std::string InputRefusal(const std::string& output, const std::vector<ReadFile>& inputs) {
+  std::optional<FileIdentity> identity = IdentityOfName(output);
+  if (!identity) return {};
+  for (const ReadFile& input : inputs)
+    if (input.identity == *identity)
+      return output + (output == input.name ? "" : " is " + input.name + ", which") +
+             " is read by this command; it is never written over";
+  return {};
+}
 
 bool WriteStandardOutput(const std::string& text, std::string& error) {
   for (size_t done = 0; done < text.size();) {
@@ -51,8 +101,9 @@ bool WriteStandardOutput(const std::string& text, std::string& error) {
 
 bool WriteWholeFile(const std::string& name, const std::string& bytes, std::string& error) {
   if (!FitsOneWrite(name, bytes, error)) return false;
-  if (!platform::dos::ReplaceFileContents(name, bytes.data(), static_cast<uint32_t>(bytes.size()))) {
-    error = "cannot write " + name;
+  errno = 0;
+  if (!platform::dos::ReplaceFileContents(HostFile(name), bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+    error = CannotWrite(name);
     return false;
   }
   return true;
@@ -62,12 +113,21 @@ bool WriteNewWholeFile(const std::string& name, const std::string& bytes, bool& 
   using platform::dos::NewFileResult;
   taken = false;
   if (!FitsOneWrite(name, bytes, error)) return false;
-  switch (platform::dos::WriteNewFile(name, bytes.data(), static_cast<uint32_t>(bytes.size()))) {
+  errno = 0;
+  switch (platform::dos::WriteNewFile(HostFile(name), bytes.data(), static_cast<uint32_t>(bytes.size()))) {
     case NewFileResult::Written: return true;
     case NewFileResult::NameTaken: taken = true; break;
     case NewFileResult::Failed: break;
   }
-  error = "cannot write " + name;
+  error = CannotWrite(name);
+  return false;
+}
+
+bool WriteOutput(const std::string& name, const std::string& bytes, bool force, std::string& error) {
+  if (force) return WriteWholeFile(name, bytes, error);
+  bool taken = false;
+  if (WriteNewWholeFile(name, bytes, taken, error)) return true;
+  if (taken) error = ExistsMessage(name);
   return false;
 }
 

@@ -7,7 +7,6 @@
 #include "files/sprite_file.h"
 #include "keyboard/keyboard.h"
 #include "platform/dos_files.h"
-#include "platform/dos_names.h"
 #include "platform/heap.h"
 #include "platform/pc_keys.h"
 #include "screen/popups.h"
@@ -29,12 +28,12 @@ constexpr size_t kLongestName = 255;
 // The chooser's list: one 13-byte entry per name in a heap block, a length
 // byte and the name as it is drawn (cut to 12 characters), which is what the
 // chooser costs the PC; and beside it, in the program's own memory, every
-// name whole, so that the one picked can be opened.
+// name whole with the host's bytes it was found as, so that the one picked
+// opens that file.
 struct NameTable {
   uint8_t* block = nullptr;
   size_t blockBytes = 0;
-  std::vector<std::string> names;
-  std::vector<std::string> hostNames;  // each name's own bytes on the host
+  std::vector<dos::FileName> names;
 
   int Count() const { return static_cast<int>(names.size()); }
   std::string Shown(int i) const {
@@ -49,27 +48,26 @@ struct NameTable {
 NameTable ReadNameTable() {
   NameTable table;
   dos::FindState search;
-  std::string name;
+  dos::FileName found;
   size_t count = 0;
-  for (bool found = dos::FindFirst(kSpriteFilePattern, kChooserSearchMask, search, name); found;
-       found = dos::FindNext(search, name))
-    if (name.size() <= kLongestName) ++count;
+  for (bool more = dos::FindFirst(kSpriteFilePattern, kChooserSearchMask, search, found); more;
+       more = dos::FindNext(search, found))
+    if (found.text().size() <= kLongestName) ++count;
   // Like every allocation outside the popups, without a room test: no room
   // ends the program with the heap's report.
   table.blockBytes = count * kChooserEntryBytes;
   table.block = static_cast<uint8_t*>(heap::Allocate(table.blockBytes));
   std::memset(table.block, 0, table.blockBytes);
   table.names.reserve(count);
-  std::string hostName;
-  for (bool found = dos::FindFirst(kSpriteFilePattern, kChooserSearchMask, search, name, &hostName);
-       found && table.names.size() < count; found = dos::FindNext(search, name, &hostName)) {
+  for (bool more = dos::FindFirst(kSpriteFilePattern, kChooserSearchMask, search, found);
+       more && table.names.size() < count; more = dos::FindNext(search, found)) {
+    const std::string& name = found.text();
     if (name.size() > kLongestName) continue;
     uint8_t* entry = table.block + table.names.size() * kChooserEntryBytes;
     size_t shown = std::min(name.size(), static_cast<size_t>(kChooserShownChars));
     entry[0] = static_cast<uint8_t>(shown);
     std::memcpy(entry + 1, name.data(), shown);
-    table.names.push_back(name);
-    table.hostNames.push_back(hostName);
+    table.names.push_back(found);
   }
   return table;
 }
@@ -90,12 +88,11 @@ void RedrawWindow(const NameTable& table, int first, int visibleLast) {
 
 }  // namespace
 
-std::string ChooseFile() {
+dos::FileName ChooseFile() {
   NameTable table = ReadNameTable();
   const int count = table.Count();
 
-  bool opened = screen::OpenPopup(60, 50, 201, 100);
-  screen::BevelFrame(60, 50, 200, 100);
+  bool opened = screen::OpenFramedPopup(60, 50, 200, 100);
   screen::BevelFrame(70, 55, 90, 90);
   screen::BevelFrame(165, 105, 85, 40);
 
@@ -104,7 +101,7 @@ std::string ChooseFile() {
   int row = 0;
   for (int k = 0; k <= visibleLast; ++k) DrawRow(table, k, k);
 
-  std::string result;
+  dos::FileName result;
   for (bool done = false; !done;) {
     if (count > 0) {
       DrawColor = kChooserHighlightColor;
@@ -129,15 +126,11 @@ std::string ChooseFile() {
         else RedrawWindow(table, selected, visibleLast);
         break;
       case scan::kEnter:
-        if (count > 0) {
-          result = table.names[static_cast<size_t>(selected)];
-          // The file picked, even where another name looks the same.
-          dos::Remember(result, table.hostNames[static_cast<size_t>(selected)]);
-        }
+        if (count > 0) result = table.names[static_cast<size_t>(selected)];
         done = true;
         break;
       case scan::kEsc:
-        result = std::string(kNoFileChosen);  // a temporary: GCC 12 warns falsely on assigning the literal
+        result = dos::FileName(kNoFileChosen);
         done = true;
         break;
       default:

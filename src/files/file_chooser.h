@@ -28,8 +28,10 @@ inline constexpr uint8_t kChooserTextColor = 15;
 inline constexpr uint8_t kChooserHighlightColor = 14;
 inline constexpr uint8_t kChooserListFill = 43;
 
-// The picked file's whole name; " " after Esc; an empty name after Enter on
-// an empty list.
-std::string ChooseFile();
+// The picked file's whole name, as the directory holds it: it leads to that
+// very file even where another name shows the same (the list is the only
+// memory of the host's names, and only a name picked from it carries one).
+// kNoFileChosen after Esc; an empty name after Enter on an empty list.
+platform::dos::FileName ChooseFile();
 
 }  // namespace files

@@ -5,6 +5,7 @@
 #include "files/file_chooser.h"
 #include "files/sprite_file.h"
 #include "keyboard/keyboard.h"
+#include "platform/dos_names.h"
 #include "screen/popups.h"
 #include "screen/primitives.h"
 #include "screen/text.h"
@@ -20,8 +21,7 @@ constexpr uint16_t kNameX = 203, kTextY = 94;
 }  // namespace
 
 void EnterSaveName() {
-  bool opened = screen::OpenPopup(64, 90, 197, 13);
-  screen::BevelFrame(64, 90, 196, 13);
+  bool opened = screen::OpenFramedPopup(64, 90, 196, 13);
   DrawColor = 15;
   screen::DrawTextShadowed(71, kTextY, "ENTER SAVEFILE NAME : ");
 
@@ -37,7 +37,8 @@ void EnterSaveName() {
       screen::FillRect(kNameX, kTextY, 54, 7);
     } else if (c == kEnter) {
       if (opened) screen::ClosePopup();
-      SaveSpriteFile(typed.empty() ? ChooseFile() : typed + kSpriteFileExtension);
+      // A typed name is the name typed, whatever a listed one looks like.
+      SaveSpriteFile(typed.empty() ? ChooseFile() : platform::dos::FileName(typed + kSpriteFileExtension));
       return;
     }
     DrawColor = 15;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "platform/dos_names.h"
 #include "platform/file_replace.h"
 #include "platform/save_journal.h"
 #include "screen/popups.h"
@@ -25,7 +24,7 @@ constexpr const char* kCannotRead = "ERROR - CAN NOT READ FILE.";
 constexpr const char* kCannotWrite = "ERROR - CAN NOT WRITE FILE.";
 constexpr const char* kTooLong = "READ ERROR - OUT OF MEMORY.";
 
-bool NoName(const std::string& name) { return name.empty() || name == kNoFileChosen; }
+bool NoName(const dos::FileName& name) { return name.empty() || name.text() == kNoFileChosen; }
 
 // prefix + name + suffix, the name cut (and marked with '~') so that the
 // whole fits in a one-line box.
@@ -67,9 +66,9 @@ SpriteFile SpriteFileOfBank() {
 std::string LoadQuestion(const std::string& name) { return Question("LOAD SPRITE FILE '", name); }
 std::string SaveQuestion(const std::string& name) { return Question("SAVE SPRITE FILE '", name); }
 
-void LoadSpriteFile(const std::string& name) {
+void LoadSpriteFile(const dos::FileName& name) {
   if (NoName(name)) return;
-  if (!screen::ConfirmBox(screen::kBoxRow, LoadQuestion(name))) return;
+  if (!screen::ConfirmBox(screen::kBoxRow, LoadQuestion(name.text()))) return;
   LoadConfirmedSpriteFile(name);
 }
 
@@ -78,11 +77,10 @@ uint8_t LastSlotOfFileSize(uint32_t size) {
   return static_cast<uint8_t>(size < workspace::kSpriteBytes ? 0 : size / workspace::kSpriteBytes - 1);
 }
 
-void LoadConfirmedSpriteFile(const std::string& name) {
-  const std::string hostName = dos::HostName(name);
+void LoadConfirmedSpriteFile(const dos::FileName& name) {
   // A save of this bank that a kill cut short is finished first.
-  dos::FinishCutShortWritesOf(hostName);
-  dos::Handle file = dos::OpenForReading(hostName);
+  dos::FinishCutShortWritesOf(name);
+  dos::Handle file = dos::OpenForReading(name);
   std::vector<uint8_t> bytes;
   if (file == dos::kNoHandle || !ReadWhole(file, bytes)) {
     screen::ErrorBox(screen::kBoxRow, kCannotRead);
@@ -99,11 +97,11 @@ void LoadConfirmedSpriteFile(const std::string& name) {
   workspace::RedrawGrid(0);
 }
 
-void SaveSpriteFile(const std::string& name) {
+void SaveSpriteFile(const dos::FileName& name) {
   if (NoName(name)) return;
-  if (!screen::ConfirmBox(screen::kBoxRow, SaveQuestion(name))) return;
+  if (!screen::ConfirmBox(screen::kBoxRow, SaveQuestion(name.text()))) return;
   SpriteFile image = SpriteFileOfBank();
-  if (dos::ReplaceFileContents(dos::HostName(name), image.bytes, image.size))
+  if (dos::ReplaceFileContents(name, image.bytes, image.size))
     workspace::MarkBankStored(name);
   else
     screen::ErrorBox(screen::kBoxRow, kCannotWrite);

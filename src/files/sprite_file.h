@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_names.h"
 #include "workspace/bank.h"
 
 namespace files {
@@ -32,16 +33,16 @@ SpriteFile SpriteFileOfBank();
 
 // After the user confirms, replaces the whole bank with the named file and
 // makes sprite 0 current. A failure leaves the bank as it was.
-void LoadSpriteFile(const std::string& name);
+void LoadSpriteFile(const platform::dos::FileName& name);
 // The load once confirmed, with its messages: what LoadSpriteFile does
 // after the question, and what starting with a bank does.
-void LoadConfirmedSpriteFile(const std::string& name);
+void LoadConfirmedSpriteFile(const platform::dos::FileName& name);
 // After the user confirms, writes the slots in use to the named file. A
 // failure leaves a file of that name as it was.
-void SaveSpriteFile(const std::string& name);
+void SaveSpriteFile(const platform::dos::FileName& name);
 
-// The confirmation questions, with a name too long for the box shortened
-// (its first characters and a '~').
+// The confirmation questions, with a name (the program's text of it) too
+// long for the box shortened (its first characters and a '~').
 std::string LoadQuestion(const std::string& name);
 std::string SaveQuestion(const std::string& name);
 

@@ -26,7 +26,7 @@ std::string Printable(std::string_view name) {
 }  // namespace
 
 TitleParts CurrentTitleParts(bool keptNowhere) {
-  return TitleParts{workspace::BankStatus.fileName, workspace::BankStatus.changed || keptNowhere,
+  return TitleParts{workspace::BankStatus.fileName.text(), workspace::BankStatus.changed || keptNowhere,
                     workspace::EditorState.currentSprite,
                     workspace::SpriteBank.lastSlot, workspace::EditorState.currentColor};
 }
@@ -35,7 +35,7 @@ bool IsCurrent(const TitleParts& shown, bool keptNowhere) {
   return shown.changed == (workspace::BankStatus.changed || keptNowhere) &&
          shown.currentSprite == workspace::EditorState.currentSprite &&
          shown.lastSlot == workspace::SpriteBank.lastSlot && shown.currentColor == workspace::EditorState.currentColor &&
-         shown.fileName == workspace::BankStatus.fileName;
+         shown.fileName == workspace::BankStatus.fileName.text();
 }
 
 std::string WindowTitle(const TitleParts& parts) {

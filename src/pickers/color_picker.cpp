@@ -30,8 +30,6 @@ constexpr int kCellHeight = 6;
 constexpr uint8_t kGridColor = 43;
 constexpr uint8_t kCurrentFrameColor = 14;
 constexpr uint8_t kTitleColor = 15;
-// The steps keep the colour within 0..254; 255 is the tools' mark colour.
-constexpr uint8_t kHighestStepColor = 254;
 
 // Every key code here carries right Shift, which is held while the panel is open.
 namespace scan = platform::scan;

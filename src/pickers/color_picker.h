@@ -8,6 +8,10 @@
 
 namespace pickers {
 
+// The colour steps keep the colour within 0..kHighestStepColor; 255 is the
+// tools' mark colour.
+inline constexpr uint8_t kHighestStepColor = 254;
+
 // Runs the panel until right Shift is released; the screen under it comes
 // back when it closes.
 void ColorPicker();

@@ -23,8 +23,7 @@ constexpr uint8_t kBlankColor = 43;  // the popup's inside colour
 }  // namespace
 
 bool OpenStripPopup(const StripLayout& layout, std::string_view title) {
-  bool opened = screen::OpenPopup(layout.popupX, kPopupY, static_cast<uint16_t>(layout.frameWidth + 1), kPopupHeight);
-  screen::BevelFrame(layout.popupX, kPopupY, layout.frameWidth, kPopupHeight);
+  bool opened = screen::OpenFramedPopup(layout.popupX, kPopupY, layout.frameWidth, kPopupHeight);
   DrawColor = kTitleColor;
   screen::DrawTextShadowed(layout.titleX, kTitleY, title);
   DrawColor = kMarkerColor;

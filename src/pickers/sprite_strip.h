@@ -10,7 +10,7 @@ namespace pickers {
 
 struct StripLayout {
   uint16_t popupX;
-  uint16_t frameWidth;  // the popup is one column wider
+  uint16_t frameWidth;  // as BevelFrame takes it
   uint16_t titleX;
   uint16_t markerX;
   uint16_t stripX;

@@ -19,7 +19,7 @@ bool modifierDown[static_cast<int>(PcKey::Count)] = {};
 
 void PumpBeforeShiftRead() {
   if (Host* host = CurrentHost()) host->BeforeShiftRead();
-  runtime::CheckSignals();
+  NoticeSignals();
 }
 
 // Function 0 and the status check (function 1) remove the enhanced
@@ -34,7 +34,7 @@ void DropUnreadableAtHead() {
 
 void WaitUntilKeystroke() {
   for (;;) {
-    runtime::CheckSignals();
+    NoticeSignals();
     DropUnreadableAtHead();
     if (count > 0) return;
     Host* host = CurrentHost();
@@ -81,6 +81,11 @@ void ReleaseKey(PcKey key) {
 void CtrlBreak() {
   PushKeystroke(Keystroke{0, 0});
   breakFlag = true;
+}
+
+void NoticeSignals() {
+  if (runtime::TakeBreakSignal()) CtrlBreak();
+  runtime::CheckSignals();
 }
 
 bool BreakPending() { return breakFlag; }

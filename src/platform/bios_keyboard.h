@@ -24,6 +24,10 @@ void ReleaseKey(PcKey key);
 // Ctrl+Break: the BIOS puts an empty keystroke into the buffer and the DOS
 // break flag is set.
 void CtrlBreak();
+// Acts on the signals that have arrived, at every keyboard, console and
+// speaker call: SIGINT is Ctrl+Break, any other ending signal ends the
+// program (runtime::CheckSignals).
+void NoticeSignals();
 // Puts a keystroke into the buffer as the handler stores it (StoredKeystroke).
 bool PushKeystroke(Keystroke stroke);
 bool BreakPending();

@@ -23,7 +23,7 @@ std::string* stdoutSink = nullptr;
 
 // The console's Ctrl+C and Ctrl+Break check, made on every console call.
 void CheckBreak() {
-  runtime::CheckSignals();
+  bios::NoticeSignals();
   if (bios::BreakPending()) {
     bios::ClearBreak();
     runtime::EndProgram(exit_codes::kBreak);

@@ -18,7 +18,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include "platform/dos_names.h"
 #include "platform/extended_attributes.h"
 #include "platform/host.h"
 
@@ -54,15 +53,22 @@ Handle OpenExisting(const std::string& name, int access) {
 
 std::string DirectoryOrHere(const std::string& directory) { return directory.empty() ? "." : directory; }
 
+// A refusal that no call of the system's made: false, with errno telling
+// why, as a failed call leaves it.
+bool Failed(int error) {
+  errno = error;
+  return false;
+}
+
 bool EndsWithNoCase(const std::string& s, const std::string& suffix) {
   return s.size() >= suffix.size() &&
          ::strcasecmp(s.c_str() + s.size() - suffix.size(), suffix.c_str()) == 0;
 }
 }  // namespace
 
-Handle OpenForReading(const std::string& name) { return OpenExisting(name, O_RDONLY); }
+Handle OpenForReading(const FileName& name) { return OpenExisting(name.host(), O_RDONLY); }
 
-Handle OpenForWriting(const std::string& name) { return OpenExisting(name, O_RDWR); }
+Handle OpenForWriting(const FileName& name) { return OpenExisting(name.host(), O_RDWR); }
 
 Handle CreateUnnamed(const std::string& directory, bool& unsupported) {
   unsupported = false;
@@ -277,6 +283,7 @@ bool StickyAndOpenToAll(const struct stat& directory) {
 // of the directory's owner is followed. `sticky` tells that the link lies
 // in such a directory.
 bool MayFollow(const std::string& link, bool& sticky) {
+  errno = 0;
   struct stat own {}, directory {};
   if (::lstat(link.c_str(), &own) != 0) return false;
   if (::stat(DirectoryOrHere(DirectoryPart(link)).c_str(), &directory) != 0) return false;
@@ -293,24 +300,26 @@ bool FinalName(const std::string& name, std::string& target) {
   for (int hops = 0; hops < 40; ++hops) {
     FileKind kind = KindOf(target);
     // No new file is made where someone else's directory link pointed.
-    if (kind != FileKind::Link) return !(throughSticky && kind == FileKind::Missing);
+    if (kind != FileKind::Link) return !(throughSticky && kind == FileKind::Missing) || Failed(EACCES);
     bool sticky = false;
-    if (!MayFollow(target, sticky)) return false;
+    if (!MayFollow(target, sticky)) return errno == 0 ? Failed(EACCES) : false;
     throughSticky = throughSticky || sticky;
     char buffer[PATH_MAX];
     ssize_t n = ::readlink(target.c_str(), buffer, sizeof buffer);
-    if (n <= 0 || n == static_cast<ssize_t>(sizeof buffer)) return false;
+    if (n < 0) return false;
+    if (n == 0 || n == static_cast<ssize_t>(sizeof buffer)) return Failed(ENAMETOOLONG);
     std::string points(buffer, static_cast<size_t>(n));
     target = points[0] == '/' ? points : DirectoryPart(target) + points;
   }
-  return false;
+  return Failed(ELOOP);
 }
 
 bool MayWrite(const std::string& name) {
   struct stat st {};
   // No write bit for anyone marks a file read-only, as DOS's attribute does
   // for every user; access() alone would let root write it.
-  return ::stat(name.c_str(), &st) == 0 && (st.st_mode & 0222) != 0 && ::access(name.c_str(), W_OK) == 0;
+  if (::stat(name.c_str(), &st) != 0) return false;
+  return ((st.st_mode & 0222) != 0 || Failed(EACCES)) && ::access(name.c_str(), W_OK) == 0;
 }
 
 unsigned NameCount(const std::string& name) {
@@ -362,6 +371,7 @@ bool LockForWriting(Handle file) {
   for (int attempt = 0; attempt < kTries; ++attempt) {
     if (::flock(file, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (errno == EWOULDBLOCK) LockBusy();
     ::usleep(kPause);
   }
   return false;
@@ -411,8 +421,7 @@ bool MakeDirectories(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state, std::string& name,
-               std::string* hostName) {
+bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state, FileName& name) {
   state.matches.clear();
   state.next = 0;
   std::string suffix;
@@ -432,14 +441,12 @@ bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state,
   }
   ::closedir(dir);
   std::sort(state.matches.begin(), state.matches.end());
-  return FindNext(state, name, hostName);
+  return FindNext(state, name);
 }
 
-bool FindNext(FindState& state, std::string& name, std::string* hostName) {
+bool FindNext(FindState& state, FileName& name) {
   if (state.next >= state.matches.size()) return false;
-  const std::string& found = state.matches[state.next++];
-  name = ProgramName(found);
-  if (hostName != nullptr) *hostName = found;
+  name = FileName::OfHost(state.matches[state.next++]);
   return true;
 }
 

@@ -1,13 +1,18 @@
 // The DOS file and directory services of the stand-in PC, on the host's
-// file system. Names are handed over as they are: a name without a
-// directory refers to the current directory. No call ever waits for another
-// program: a FIFO or a device is never opened.
+// file system. The services that the program calls with a name (open, find,
+// and the whole-file write, journal and new file of platform/file_replace.h
+// and platform/save_journal.h) take a FileName (platform/dos_names.h) and
+// open the host's bytes it stands for; the calls below them, which the
+// safe write is made of, take the host's names as they are. A name without
+// a directory refers to the current directory. No call ever waits for
+// another program: a FIFO or a device is never opened.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/dos_names.h"
 // Fault injection and confinement, which every call below obeys.
 #include "platform/file_service_hooks.h"
 
@@ -18,10 +23,10 @@ inline constexpr Handle kNoHandle = -1;
 
 // Opens an existing regular file for reading only (every load uses this, so
 // that a read-only file loads).
-Handle OpenForReading(const std::string& name);
+Handle OpenForReading(const FileName& name);
 // Opens an existing regular file for reading and writing, to change it in
 // place.
-Handle OpenForWriting(const std::string& name);
+Handle OpenForWriting(const FileName& name);
 // Creates a file with no name in `directory` ("" for the current directory,
 // otherwise ending in '/'), made with the usual 0666 less the umask; it
 // vanishes when closed unless LinkUnnamed gives it a name. `unsupported`
@@ -82,10 +87,11 @@ FileKind KindOf(const std::string& name);
 // too long to follow, and where the kernel's link protection would refuse
 // the chain: a link in a sticky directory that anyone may write (such as
 // /tmp) is followed only when it belongs to this user or to the
-// directory's owner, and never to a name that does not exist yet.
+// directory's owner, and never to a name that does not exist yet. False
+// with errno telling why.
 bool FinalName(const std::string& name, std::string& target);
 // True when the regular file `name` may be written by this user. A file
-// with no write permission for anyone is read-only for root too.
+// with no write permission for anyone is read-only for root too (EACCES).
 bool MayWrite(const std::string& name);
 // The number of names the regular file `name` has (hard links).
 unsigned NameCount(const std::string& name);
@@ -135,16 +141,15 @@ inline constexpr uint8_t kAttrArchive = 0x20;
 // The directory search. The pattern is "*" or "*.EXT" (any letter case of
 // the extension matches); only regular files are reported (hidden ones,
 // whose names begin with a dot, only when the mask has kAttrHidden), in name
-// order. FindFirst starts again from the first match. Each name is given in
-// the program's code page (platform/dos_names.h); `hostName`, when asked
-// for, receives the host's own.
+// order. FindFirst starts again from the first match. Each name found is
+// the host's (FileName::OfHost): shown in the program's code page, it opens
+// the file it was found as.
 struct FindState {
   std::vector<std::string> matches;  // the host's names
   size_t next = 0;
 };
-bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state, std::string& name,
-               std::string* hostName = nullptr);
-bool FindNext(FindState& state, std::string& name, std::string* hostName = nullptr);
+bool FindFirst(const std::string& pattern, uint8_t attributes, FindState& state, FileName& name);
+bool FindNext(FindState& state, FileName& name);
 
 // Closes every file that is still open. A run that ends from the middle of
 // a load (a run-time error after the open) leaves its file open, as a DOS

@@ -1,25 +1,44 @@
 // File names at the edge of the DOS file services: the program's names are
-// bytes of code page 437, the host's are UTF-8. A name the program hands to
-// the services becomes UTF-8 on the host; a host name the directory search
-// reports is given to the program in the code page. A host name with a
-// character the code page lacks shows it as the stand-in, and the name the
-// program sees is remembered with the host's own bytes, so that a listed
-// name still opens and saves the very file it came from: listing never
-// loses or changes a name.
+// bytes of code page 437, the host's are UTF-8 (or any bytes a directory
+// holds). Every service that takes a name takes a FileName and opens the
+// host's bytes it stands for; no caller converts a name itself.
+//
+// A name the program made or the user typed is its own characters, in
+// UTF-8 on the host. A name that came from the host (an entry of a
+// directory search, a bank given on the command line) keeps the host's
+// exact bytes beside the text the program shows, in which a character the
+// code page lacks is the stand-in: so the entry picked from a list opens the
+// very file it came from, while a typed name that merely looks like it
+// ("?uro.dat" for "€uro.dat") is a name of its own.
 #pragma once
 
 #include <string>
 
 namespace platform::dos {
 
-// The host's name for a name of the program's.
-std::string HostName(const std::string& programName);
-// The program's name for a host name, remembered when it does not lead back.
-std::string ProgramName(const std::string& hostName);
-// Makes `programName` lead to `hostName` from now on: the entry picked from
-// a list in which two host names looked the same.
-void Remember(const std::string& programName, const std::string& hostName);
-// Forgets the remembered names (a new run).
-void ForgetHostNames();
+class FileName {
+ public:
+  FileName() = default;
+  // A name the program holds in its own text (typed, or made by it): on the
+  // host, its characters in UTF-8. A literal converts by itself; other text
+  // says which kind of name it is.
+  FileName(const char* programText) : FileName(std::string(programText)) {}
+  explicit FileName(std::string programText);
+  // A name as the host has it: the program sees it in the code page, the
+  // services use its bytes as they are.
+  static FileName OfHost(std::string hostBytes);
+
+  // The name as the program shows and compares it, in code page 437.
+  const std::string& text() const { return text_; }
+  // The bytes of the name on the host: what the services open, and what a
+  // front end shows or looks up for the file (the page's list of files, the
+  // window's title).
+  const std::string& host() const { return host_; }
+  bool empty() const { return text_.empty(); }
+  bool operator==(const FileName&) const = default;
+
+ private:
+  std::string text_, host_;
+};
 
 }  // namespace platform::dos

@@ -1,5 +1,7 @@
 #include "platform/file_replace.h"
 
+#include <cstdio>
+#include <cerrno>
 #include <new>
 #include <vector>
 
@@ -71,13 +73,22 @@ bool PutBack(Handle file, const std::vector<uint8_t>& old) {
   return Commit(file) && back;
 }
 
+// Nowhere could take the journal (both directories closed to writing or
+// full, a file too large to journal): the user hears that this write is
+// open to a kill.
+void SayUnjournaled(const std::string& target) {
+  std::fprintf(stderr, "sprite16: saving %s in place with no journal: a kill during the save would tear it\n",
+               AbsoluteName(target).c_str());
+  std::fflush(stderr);
+}
+
 // Overwrites the file itself, under the lock that keeps another sprite16
 // from writing it at the same time. The old contents are kept in memory to
 // put them back if any step fails, and the write is journaled first, so
 // that a kill in the middle does not leave the file torn: the next sprite16
 // finishes it.
 bool WriteInPlace(const std::string& target, const void* bytes, uint32_t size) {
-  Handle file = OpenForWriting(target);
+  Handle file = OpenForWriting(FileName::OfHost(target));
   if (file == kNoHandle) return false;
   // Without the lock (another program holds it for long) the write goes
   // ahead, as any other program's would.
@@ -95,7 +106,8 @@ bool WriteInPlace(const std::string& target, const void* bytes, uint32_t size) {
     Close(file);
     return false;
   }
-  std::string journal = BeginJournal(target, file, old, bytes, size);
+  Journal journal = BeginJournal(target, file, old, bytes, size);
+  if (journal.empty()) SayUnjournaled(target);
   uint32_t written = 0;
   if (Rewind(file) && Write(file, bytes, size, written) && written == size && Truncate(file, size) && Commit(file)) {
     EndJournal(journal);
@@ -162,21 +174,23 @@ NewFileResult WriteNew(const std::string& name, const void* bytes, uint32_t size
 }
 
 // A front end that keeps the files elsewhere than the disk stores them now;
-// false when it could not.
+// false when it could not (an I/O error, for the reason).
 bool TellHost(const std::string& name) {
   Host* host = CurrentHost();
-  return host == nullptr || host->AfterFileWritten(name);
+  if (host == nullptr || host->AfterFileWritten(name)) return true;
+  errno = EIO;
+  return false;
 }
 
 }  // namespace
 
-bool ReplaceFileContents(const std::string& name, const void* bytes, uint32_t size) {
-  return Replace(name, bytes, size) && TellHost(name);
+bool ReplaceFileContents(const FileName& name, const void* bytes, uint32_t size) {
+  return Replace(name.host(), bytes, size) && TellHost(name.host());
 }
 
-NewFileResult WriteNewFile(const std::string& name, const void* bytes, uint32_t size) {
-  NewFileResult result = WriteNew(name, bytes, size);
-  if (result == NewFileResult::Written && !TellHost(name)) return NewFileResult::Failed;
+NewFileResult WriteNewFile(const FileName& name, const void* bytes, uint32_t size) {
+  NewFileResult result = WriteNew(name.host(), bytes, size);
+  if (result == NewFileResult::Written && !TellHost(name.host())) return NewFileResult::Failed;
   return result;
 }
 

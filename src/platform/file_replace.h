@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_names.h"
+
 namespace platform::dos {
 
 // Makes `size` bytes from `bytes` the whole contents of the file `name`.
-// False when that could not be done; an existing file of that name is then
-// exactly as it was and nothing is left behind.
+// False when that could not be done, with errno telling why; an existing
+// file of that name is then exactly as it was and nothing is left behind.
 //
 // A symbolic link is followed to its final target, which is written (and
 // created when the link dangles); the link stays a link. The new contents go
@@ -24,12 +26,12 @@ namespace platform::dos {
 //
 // Before it writes, the save finishes the cut-short writes of the file and
 // removes what killed programs of the user's left in its directory.
-bool ReplaceFileContents(const std::string& name, const void* bytes, uint32_t size);
+bool ReplaceFileContents(const FileName& name, const void* bytes, uint32_t size);
 
 enum class NewFileResult { Written, NameTaken, Failed };
 // Writes `size` bytes from `bytes` to a new file `name`, never over an
 // existing one (NameTaken); the file appears only when complete and
-// durable, and a failure leaves nothing behind.
-NewFileResult WriteNewFile(const std::string& name, const void* bytes, uint32_t size);
+// durable, and a failure (errno tells why) leaves nothing behind.
+NewFileResult WriteNewFile(const FileName& name, const void* bytes, uint32_t size);
 
 }  // namespace platform::dos

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace platform::dos {
@@ -24,6 +25,21 @@ void ClearFaults();
 // directory. ClearFaults turns it off.
 void ConfineToCurrentDirectory(bool on);
 
+// Called, when set, between a service's look at a directory and its open
+// of a file it found there (a journal of a cut-short write), with that
+// file's name: a test changes the name there, as another user who may write
+// the directory could. ClearFaults forgets it.
+void SetBeforeOpeningFound(std::function<void(const std::string& name)> hook);
+// For the services: runs that hook.
+void BeforeOpeningFound(const std::string& name);
+
+// Called, when set, each time a write finds its file's lock held by another
+// program, before it pauses to try again: a test's signal that the write
+// waits there. ClearFaults forgets it.
+void SetOnLockBusy(std::function<void()> hook);
+// For the services: runs that hook.
+void LockBusy();
+
 // While one lives, no injected fault fires (they wait for after it): for
 // the services' own bookkeeping around a write, such as its journal, which
 // is not the call a test aims its faults at.
@@ -35,9 +51,11 @@ class FaultsHeldBack {
   FaultsHeldBack& operator=(const FaultsHeldBack&) = delete;
 };
 
-// For the services: true when this call of `op` is to fail (and counts it).
+// For the services: true when this call of `op` is to fail (and counts it;
+// errno is then EIO).
 bool FaultInjected(FileOp op);
-// For the services: true when the confinement refuses `name`.
+// For the services: true when the confinement refuses `name` (errno is
+// then EACCES).
 bool NameRefused(const std::string& name);
 
 }  // namespace platform::dos

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/bios_keyboard.h"
 #include "exit_codes.h"
 
 namespace platform::runtime {
@@ -90,11 +89,13 @@ void InstallSignalHandlers() {
   for (int sig : EndingSignals()) CatchUnlessIgnored(sig, action);
 }
 
+bool TakeBreakSignal() {
+  if (!pendingBreak) return false;
+  pendingBreak = 0;
+  return true;
+}
+
 void CheckSignals() {
-  if (pendingBreak) {
-    pendingBreak = 0;
-    bios::CtrlBreak();
-  }
   if (pendingSignal) {
     int sig = pendingSignal;
     pendingSignal = 0;

@@ -33,11 +33,11 @@ void SetExitHandler(ExitHandler handler);
 // the report if there is one and gives the exit code.
 int Finish(const ProgramEnd& end);
 
-// Signals: SIGINT counts as Ctrl+Break; every other signal that would end
-// the program and can be caught (EndingSignals) ends it with 128 + the
-// signal's number at the next keyboard access, so that it ends as after any
-// stop (unsaved work is kept). A signal ignored when the program started
-// stays ignored.
+// Signals: SIGINT counts as Ctrl+Break (the keyboard services take it with
+// TakeBreakSignal); every other signal that would end the program and can
+// be caught (EndingSignals) ends it with 128 + the signal's number at the
+// next keyboard access, so that it ends as after any stop (unsaved work is
+// kept). A signal ignored when the program started stays ignored.
 void InstallSignalHandlers();
 // Sets `action` for `sig`, unless the program was started with `sig`
 // ignored (nohup): such a signal stays ignored.
@@ -47,7 +47,10 @@ void CatchUnlessIgnored(int sig, const struct sigaction& action);
 // the middle of a save.
 void FailWritesOverTheSizeLimit();
 std::vector<int> EndingSignals();
-// Called by the keyboard services: acts on a signal that has arrived.
+// True once after SIGINT has arrived: the keyboard services make it the
+// Ctrl+Break key (bios::NoticeSignals).
+bool TakeBreakSignal();
+// Ends the program when an ending signal other than SIGINT has arrived.
 void CheckSignals();
 
 // Forgets the exit handler and pending signals (a new run).

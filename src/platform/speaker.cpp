@@ -1,7 +1,7 @@
 #include "platform/speaker.h"
 
+#include "platform/bios_keyboard.h"
 #include "platform/host.h"
-#include "platform/runtime.h"
 
 namespace platform::bios {
 
@@ -10,7 +10,7 @@ void Beep() {
   if (host == nullptr) return;
   host->SoundSpeaker(kBellHertz, kBellMilliseconds);
   host->Hold(kBellMilliseconds + kBellGapMilliseconds);
-  runtime::CheckSignals();
+  NoticeSignals();
 }
 
 }  // namespace platform::bios

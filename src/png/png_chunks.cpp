@@ -13,6 +13,9 @@ constexpr size_t kSignatureBytes = 8;
 // Length, type and CRC around each chunk's data.
 constexpr size_t kChunkFrameBytes = 12;
 constexpr uint32_t kLongestChunk = 0x7FFFFFFF;
+// The tEXt chunks kept of those after the pixels, and their largest size.
+constexpr size_t kTextsAfterPixels = 16;
+constexpr uint32_t kLongestTextKept = 4096;
 
 // The CRC-32 of the PNG format (ISO 3309, the polynomial 0xEDB88320,
 // reflected).
@@ -50,8 +53,9 @@ uint32_t BigEndian(std::string_view bytes) {
 
 }  // namespace
 
-bool ChunksAreWhole(std::string_view bytes, std::string& error) {
+bool ChunksAreWhole(std::string_view bytes, std::string& error, std::vector<TextChunk>* textsAfterPixels) {
   static const Crc32 crc;
+  bool pastPixels = false;
   bytes.remove_prefix(std::min(bytes.size(), kSignatureBytes));
   for (size_t offset = kSignatureBytes;;) {
     if (bytes.size() < kChunkFrameBytes) {
@@ -70,6 +74,14 @@ bool ChunksAreWhole(std::string_view bytes, std::string& error) {
       return false;
     }
     if (type == "IEND") return true;
+    if (type == "IDAT") pastPixels = true;
+    if (type == "tEXt" && pastPixels && textsAfterPixels != nullptr && textsAfterPixels->size() < kTextsAfterPixels &&
+        length <= kLongestTextKept) {
+      const std::string_view data = bytes.substr(8, length);
+      const size_t nul = data.find('\0');
+      if (nul != std::string_view::npos)
+        textsAfterPixels->emplace_back(std::string(data.substr(0, nul)), std::string(data.substr(nul + 1)));
+    }
     bytes.remove_prefix(kChunkFrameBytes + length);
     offset += kChunkFrameBytes + length;
   }

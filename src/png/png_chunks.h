@@ -7,10 +7,18 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace png {
 
-// `bytes` after the 8-byte signature. False with the reason.
-bool ChunksAreWhole(std::string_view bytes, std::string& error);
+// A tEXt chunk: keyword and text.
+using TextChunk = std::pair<std::string, std::string>;
+
+// `bytes` after the 8-byte signature. False with the reason. The tEXt
+// chunks after the first IDAT go to `textsAfterPixels` (the first few, of
+// a bounded size), for the ones that other programs write after the
+// pixels and that a read up to the last row never sees.
+bool ChunksAreWhole(std::string_view bytes, std::string& error, std::vector<TextChunk>* textsAfterPixels = nullptr);
 
 }  // namespace png

@@ -175,7 +175,8 @@ bool DecodePng(std::string_view bytes, const std::function<bool(const PngHeader&
     error = "not a PNG file";
     return false;
   }
-  if (!ChunksAreWhole(bytes, error)) {
+  std::vector<TextChunk> later;
+  if (!ChunksAreWhole(bytes, error, &later)) {
     error = "the PNG is damaged or incomplete: " + error;
     return false;
   }
@@ -191,7 +192,13 @@ bool DecodePng(std::string_view bytes, const std::function<bool(const PngHeader&
     error = "out of memory";
     return false;
   }
-  Outcome outcome = ReadPng(reader, info, &source, accept, decoded, rows, error);
+  // The texts after the pixels (other programs write them there) count as
+  // the header's too, after the ones ahead of the pixels.
+  auto acceptAll = [&](const PngHeader&, std::string& why) {
+    decoded.header.texts.insert(decoded.header.texts.end(), later.begin(), later.end());
+    return accept(decoded.header, why);
+  };
+  Outcome outcome = ReadPng(reader, info, &source, acceptAll, decoded, rows, error);
   png_destroy_read_struct(&reader, &info, nullptr);
   if (outcome == Outcome::Failed)
     error = budget.exhausted ? "the PNG needs more memory than the " + std::to_string(kLibpngMemory >> 20) +

@@ -18,7 +18,8 @@ namespace png {
 struct PngHeader {
   uint32_t width = 0, height = 0;
   bool indexed = false;
-  // The tEXt chunks ahead of the pixels: keyword and text.
+  // The tEXt chunks, keyword and text: those ahead of the pixels, then the
+  // first few after them.
   std::vector<std::pair<std::string, std::string>> texts;
 
   // The text of the first chunk of this keyword, if there is one.

@@ -5,7 +5,6 @@
 
 #include "platform/dac.h"
 #include "platform/dos_files.h"
-#include "platform/dos_names.h"
 #include "platform/heap.h"
 #include "platform/runtime.h"
 #include "exit_codes.h"
@@ -48,8 +47,8 @@ uint8_t NearestEntry(const uint8_t* palette768, uint8_t red, uint8_t green, uint
   return static_cast<uint8_t>(best);
 }
 
-bool LoadPaletteFile(const char* name) {
-  dos::Handle file = dos::OpenForReading(dos::HostName(name));
+bool LoadPaletteFile(const dos::FileName& name) {
+  dos::Handle file = dos::OpenForReading(name);
   if (file == dos::kNoHandle) return false;
   uint32_t size = 0;
   if (!dos::FileSize(file, size)) runtime::RuntimeError(exit_codes::kDiskReadError);

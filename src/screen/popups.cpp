@@ -34,13 +34,14 @@ constexpr uint16_t kBoxTextColor = 15;
 
 size_t RectBytes(const SavedRect* r) { return size_t{r->width} * r->height + SavedRect::kHeaderBytes; }
 
-// What a one-line box draws, for a text of n characters at row y.
+// What a one-line box draws, for a text of n characters at row y: its
+// frame's left column and width (as BevelFrame takes them) and its text.
 struct BoxGeometry {
-  uint16_t left, width, textX;
+  uint16_t left, frameWidth, textX;
 };
 BoxGeometry OneLineBox(size_t n) {
   auto half = static_cast<uint16_t>(3 * n);
-  return BoxGeometry{static_cast<uint16_t>(154 - half), static_cast<uint16_t>(6 * n + 14),
+  return BoxGeometry{static_cast<uint16_t>(154 - half), static_cast<uint16_t>(6 * n + 13),
                      static_cast<uint16_t>(161 - half)};
 }
 
@@ -48,8 +49,7 @@ BoxGeometry OneLineBox(size_t n) {
 bool ShowOneLineBox(uint16_t y, std::string_view text) {
   if (text.size() > kMaxBoxTextLength) text = text.substr(0, kMaxBoxTextLength);
   BoxGeometry box = OneLineBox(text.size());
-  bool opened = OpenPopup(box.left, y, box.width, 13);
-  BevelFrame(box.left, y, static_cast<uint16_t>(box.width - 1), 13);
+  bool opened = OpenFramedPopup(box.left, y, box.frameWidth, 13);
   DrawColor = kBoxTextColor;
   DrawTextShadowed(box.textX, static_cast<uint16_t>(y + 4), text);
   return opened;
@@ -102,6 +102,12 @@ void ClosePopup() {
   RestoreRect(rect);
 }
 
+bool OpenFramedPopup(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
+  bool opened = OpenPopup(x, y, static_cast<uint16_t>(width + 1), height);
+  BevelFrame(x, y, width, height);
+  return opened;
+}
+
 void BevelFrame(uint16_t x, uint16_t y, uint16_t width, uint16_t height) {
   DrawColor = kBevelFillColor;
   FillRect(static_cast<uint16_t>(x + 1), static_cast<uint16_t>(y + 1), static_cast<uint16_t>(width - 1),
@@ -129,8 +135,7 @@ void ErrorBox(uint16_t y, std::string_view text) {
 }
 
 void AboutBox() {
-  bool opened = OpenPopup(60, 50, 201, 100);
-  BevelFrame(60, 50, 200, 100);
+  bool opened = OpenFramedPopup(60, 50, 200, 100);
   for (int i = 0; i < kAboutLineCount; ++i) {
     std::string_view line = kAboutLines[i];
     DrawColor = kBoxTextColor;

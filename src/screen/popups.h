@@ -34,6 +34,10 @@ void ClosePopup();
 // Covers columns x .. x + width and rows y .. y + height - 1; leaves
 // DrawColor at 45.
 void BevelFrame(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+// A popup that saves what the bevelled frame of BevelFrame(x, y, width,
+// height) covers and draws the frame; false when the screen under it could
+// not be saved (the frame is drawn all the same).
+bool OpenFramedPopup(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
 
 // The top row of the one-line boxes: every command asks and reports at it.
 inline constexpr uint16_t kBoxRow = 90;

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "platform/dos_files.h"
-#include "platform/dos_names.h"
 #include "platform/heap.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
@@ -21,8 +20,8 @@ using platform::video::kScreenWidth;
 uint8_t* TextFont = nullptr;
 bool FontLoaded = false;
 
-void LoadTextFont(std::string_view name) {
-  dos::Handle file = dos::OpenForReading(dos::HostName(std::string(name)));
+void LoadTextFont(const dos::FileName& name) {
+  dos::Handle file = dos::OpenForReading(name);
   if (file == dos::kNoHandle) {
     FontLoaded = false;
     return;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos_names.h"
+
 namespace screen {
 
 inline constexpr int kGlyphBytes = 36;
@@ -18,7 +20,7 @@ extern bool FontLoaded;
 // file was loaded.
 extern const uint8_t kBuiltinFont[kTextFontBytes];
 
-void LoadTextFont(std::string_view name);
+void LoadTextFont(const platform::dos::FileName& name);
 // Frees the font block when one was loaded (the exit handler's job).
 void FreeTextFont();
 

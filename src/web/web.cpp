@@ -16,7 +16,6 @@
 #include "web/web_keys.h"
 #include "host/window_title.h"
 #include "platform/dac.h"
-#include "platform/dos_names.h"
 #include "platform/file_service_hooks.h"
 #include "platform/host.h"
 #include "platform/video.h"
@@ -97,11 +96,12 @@ class PageHost final : public platform::Host {
   }
 
   // Whether the bank is work that leaving the page would lose. The files
-  // are told by their names in the folder; the bank's is the program's.
+  // are told by their names in the folder, the bank's by the host's name
+  // of its file.
   bool BankKeptNowhere() const {
     // Asked at every present: nothing is looked up while no file is in the list.
     if (keptNowhere_.empty() || workspace::BankStatus.fileName.empty()) return false;
-    std::string name = platform::dos::HostName(workspace::BankStatus.fileName);
+    const std::string& name = workspace::BankStatus.fileName.host();
     return std::find(keptNowhere_.begin(), keptNowhere_.end(), name) != keptNowhere_.end();
   }
   bool UnsavedWork() const { return workspace::BankStatus.changed || BankKeptNowhere(); }

@@ -1,6 +1,7 @@
 #include "workspace/animation.h"
 
 #include <cstdint>
+#include <limits>
 
 #include "common/steps.h"
 #include "screen/palette.h"
@@ -8,19 +9,15 @@
 
 namespace workspace {
 
-namespace {
-
-// The four ranges that cycle; entry 255 never does.
-constexpr uint8_t kCycleRanges[4][2] = {{224, 231}, {232, 239}, {240, 247}, {248, 254}};
-
-}  // namespace
+static_assert(kTicksPerCycleStep == std::numeric_limits<decltype(EditorState.cycleCounter)>::max() + 1,
+              "a step each time the cycle counter wraps");
 
 void TickAnimation() {
   common::StepUp(EditorState.blinkCounter, 0, kBlinkInterval);
   ++EditorState.cycleCounter;
   if (EditorState.blinkCounter == 0) common::StepUp(EditorState.blinkColor, kFirstBlinkColor, kLastBlinkColor);
   if (EditorState.cycleCounter == 0)
-    for (const auto& range : kCycleRanges) screen::RotatePalette(range[0], range[1]);
+    for (const CycleRange& range : kCycleRanges) screen::RotatePalette(range.low, range.high);
 }
 
 }  // namespace workspace

@@ -19,7 +19,7 @@ std::vector<uint8_t> Stored;
 
 }  // namespace
 
-void MarkBankStored(const std::string& name) {
+void MarkBankStored(const platform::dos::FileName& name) {
   BankStatus.fileName = name;
   BankStatus.changed = false;
   Stored.assign(workspace::SpriteBank.slots, workspace::SpriteBank.slots + workspace::BankImageBytes());

@@ -3,19 +3,21 @@
 // work when the program is stopped.
 #pragma once
 
-#include <string>
+#include "platform/dos_names.h"
 
 namespace workspace {
 
 struct BankStatusT {
-  std::string fileName;  // the last file loaded or saved; empty for a new bank
+  // The last file loaded or saved; empty for a new bank. Its host() is the
+  // file's own name on the host, for a front end to show or look up.
+  platform::dos::FileName fileName;
   bool changed = false;  // the bank differs from that file, as of the last key handled
 };
 extern BankStatusT BankStatus;
 
 // Records that the bank as it is now is what the file `name` holds ("" for
 // the empty bank at start-up).
-void MarkBankStored(const std::string& name);
+void MarkBankStored(const platform::dos::FileName& name);
 // True when the bank's file image (its slots 0..lastSlot) differs from the
 // one last recorded.
 bool BankDiffersFromStored();
