@@ -221,11 +221,13 @@ TEST_F(BinaryTest, ScriptedExitEndsWithCode1) {
   EXPECT_EQ(o.err, "");
 }
 
-// The error box's BEL is the stand-in PC's beep, not the terminal's bell.
-TEST_F(BinaryTest, TheErrorBeepWritesNothingToTheTerminal) {
-  Outcome o = RunScriptFile("key enter\nkey alt+d\nkey y\nkey enter\nkey esc\nkey y\n");
+// The runner's standard output is the program's console: each error box's
+// BEL reaches it, once a box.
+TEST_F(BinaryTest, EachErrorBoxWritesItsBelToTheRunnersStandardOutput) {
+  // Alt+D, Y on the one sprite there is: "can not delete" twice.
+  Outcome o = RunScriptFile("key enter\nkey alt+d\nkey y\nkey enter\nkey alt+d\nkey y\nkey enter\nkey esc\nkey y\n");
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.out, "\a\a");
   EXPECT_EQ(o.err, "");
 }
 

@@ -13,6 +13,7 @@
 
 #include "script/png_shot.h"
 #include "platform/bios_keyboard.h"
+#include "platform/code_page_437.h"
 #include "platform/dac.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
@@ -35,6 +36,29 @@ std::string Quoted(std::string_view text) {
   std::string quoted = "'";
   quoted.append(text.substr(0, kMaxQuoted));
   if (text.size() > kMaxQuoted) quoted += "...";
+  quoted += '\'';
+  return quoted;
+}
+
+// The character that starts `text`, quoted for the terminal: a character
+// of UTF-8 as it is, a control character or a byte of no UTF-8 escaped
+// (\xC3).
+std::string QuotedCharacter(std::string_view text) {
+  platform::cp437::Decoded d = platform::cp437::DecodeUtf8(text);
+  bool printable = d.length > 0 && d.character >= 0x20 && d.character != 0x7F &&
+                   !(d.character >= 0x80 && d.character < 0xA0);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // Appended piece by piece: GCC 12 wrongly warns (-Wrestrict) about
+  // "'" + ... when optimising.
+  std::string quoted = "'";
+  if (printable) {
+    quoted.append(text.substr(0, d.length));
+  } else {
+    auto byte = static_cast<unsigned char>(text.front());
+    quoted += "\\x";
+    quoted += kHex[byte >> 4];
+    quoted += kHex[byte & 15];
+  }
   quoted += '\'';
   return quoted;
 }
@@ -135,10 +159,10 @@ bool ParseLine(std::string_view line, Script& script, HeldModifiers& held, std::
       std::string_view typed;
       if (space != std::string_view::npos) typed = line.substr(static_cast<size_t>(text.data() - line.data()) + space + 1);
       while (!typed.empty() && (typed.back() == '\r' || typed.back() == '\n')) typed.remove_suffix(1);
-      for (char c : typed) {
-        auto k = platform::KeyForChar(c);
+      for (size_t i = 0; i < typed.size(); ++i) {
+        auto k = platform::KeyForChar(typed[i]);
         if (!k) {
-          message = "no key types the character " + Quoted(std::string_view(&c, 1));
+          message = "no key types the character " + QuotedCharacter(typed.substr(i));
           return false;
         }
         std::vector<PcKey> modifiers;
@@ -319,5 +343,9 @@ void ScriptHost::BeforeShiftRead() {
 void ScriptHost::WaitForInput() { TakeStep(); }
 
 void ScriptHost::SoundSpeaker(int, int) { ++beeps_; }
+
+void ScriptHost::ScreenSays(std::string_view text) {
+  if (said_.empty() ? !text.empty() : said_.back() != text) said_.emplace_back(text);
+}
 
 }  // namespace script

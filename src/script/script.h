@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/host.h"
@@ -43,7 +44,14 @@ class ScriptHost : public platform::Host {
   // The runner plays nothing; it counts the beeps, and the program goes on
   // at once (no step is taken).
   void SoundSpeaker(int hertz, int milliseconds) override;
+  // The runner's standard output is the program's console: each BEL is
+  // written there as the program wrote it.
+  bool BellOnStdout() const override { return true; }
   int Beeps() const { return beeps_; }
+  // The runner shows no one the boxes' words; it keeps each change of them
+  // (the closing "" too), for the tests.
+  void ScreenSays(std::string_view text) override;
+  const std::vector<std::string>& Said() const { return said_; }
 
  private:
   void TakeStep();
@@ -51,6 +59,7 @@ class ScriptHost : public platform::Host {
   StepList::Position next_;
   int idleTaken_ = 0;  // steps of the current idle directive already taken
   int beeps_ = 0;
+  std::vector<std::string> said_;
 };
 
 }  // namespace script
