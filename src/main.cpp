@@ -18,7 +18,6 @@
 #include "app/program.h"
 #include "script/script.h"
 #include "window/window.h"
-#include "platform/pc_keys.h"
 #include "disk/files.h"
 #include "disk/save_journal.h"
 #include "platform/runtime.h"
@@ -63,8 +62,9 @@ int RunScript(const std::string& path, const app::RunOptions& run) {
 int Main(int argc, char** argv) {
   CLI::App cli{"sprite16 " SPRITE16_VERSION
                ": a full-screen, keyboard-only editor for 16x16 sprites in 256 colours.\n"
-               "It edits the raw .dat sprite banks of the current directory. The keys and the\n"
-               "screens: man sprite16, and the users' guide, " SPRITE16_GUIDE ".",
+               "It edits the raw .dat sprite banks of the current directory.\n"
+               "The keys and the screens: " SPRITE16_MAN_PAGE "\n"
+               "The users' guide: " SPRITE16_GUIDE,
                "sprite16"};
   auto help = std::make_shared<commands::HelpFormatter>();
   cli.formatter(help);
@@ -97,7 +97,7 @@ int Main(int argc, char** argv) {
   help->AddForm({"", "--headless --script FILE [--heap-limit BYTES] [BANK.dat]",
                  "The editor without a window, its keys taken from the script FILE (- for standard input)"});
   commands::ToolCommands commands(cli, *help);
-  cli.footer(script::ScriptHelp() + "\nKey names:\n" + std::string(platform::AllKeyNamesHelp()) + "\n" +
+  cli.footer(script::ScriptHelp() + "\n" +
              commands::ExitCodesHelp("Exit codes of the editor", exit_codes::kEditorMeanings) + "\n" +
              commands::ExitCodesHelp("Exit codes of the commands", exit_codes::kCommandMeanings));
 
