@@ -25,6 +25,9 @@ namespace {
 // Names are length-prefixed strings: a longer one could not be passed on.
 constexpr size_t kLongestName = 255;
 
+// What an empty list says: it shows nothing.
+constexpr const char* kNoFilesSaid = "NO FILES";
+
 // The chooser's list: one 13-byte entry per name in a heap block, a length
 // byte and the name as it is drawn (cut to 12 characters), which is what the
 // chooser costs the PC; and beside it, in the program's own memory, every
@@ -107,6 +110,8 @@ dos::FileName ChooseFile() {
       DrawColor = kChooserHighlightColor;
       screen::DrawText(80, RowY(row), table.Shown(selected));
     }
+    // The entry said whole, though the list shows only its first characters.
+    screen::Say(count > 0 ? table.names[static_cast<size_t>(selected)].text() : kNoFilesSaid);
     keyboard::KeyCode code = keyboard::ReadKeyCode();
     if (code != 0 && count > 0) {
       DrawColor = kChooserTextColor;
@@ -140,6 +145,7 @@ dos::FileName ChooseFile() {
 
   heap::Free(table.block, table.blockBytes);
   if (opened) screen::ClosePopup();
+  screen::Say("");
   return result;
 }
 

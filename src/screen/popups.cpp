@@ -1,10 +1,12 @@
 #include "screen/popups.h"
 
 #include <cstring>
+#include <string>
 
 #include "keyboard/keyboard.h"
 #include "platform/dos_console.h"
 #include "platform/heap.h"
+#include "platform/host.h"
 #include "platform/pc_keys.h"
 #include "platform/video.h"
 #include "screen/about_text.h"
@@ -52,6 +54,7 @@ bool ShowOneLineBox(uint16_t y, std::string_view text) {
   bool opened = OpenFramedPopup(box.left, y, box.frameWidth, 13);
   DrawColor = kBoxTextColor;
   DrawTextShadowed(box.textX, static_cast<uint16_t>(y + 4), text);
+  Say(text);
   return opened;
 }
 }  // namespace
@@ -124,6 +127,7 @@ bool ConfirmBox(uint16_t y, std::string_view text) {
   bool opened = ShowOneLineBox(y, text);
   bool yes = keyboard::ReadScanCode() == platform::scan::kY;
   if (opened) ClosePopup();
+  Say("");
   return yes;
 }
 
@@ -132,18 +136,30 @@ void ErrorBox(uint16_t y, std::string_view text) {
   platform::dos::WriteStdout("\a", 1);
   keyboard::WaitKey();
   if (opened) ClosePopup();
+  Say("");
 }
 
 void AboutBox() {
   bool opened = OpenFramedPopup(60, 50, 200, 100);
+  // Said a line at a time, the blank one left out.
+  std::string said;
   for (int i = 0; i < kAboutLineCount; ++i) {
     std::string_view line = kAboutLines[i];
     DrawColor = kBoxTextColor;
     DrawTextShadowed(static_cast<uint16_t>(160 - 3 * line.size()), static_cast<uint16_t>(61 + 12 * i),
                      line);
+    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    if (!said.empty()) said += '\n';
+    said += line;
   }
+  Say(said);
   keyboard::WaitKey();
   if (opened) ClosePopup();
+  Say("");
+}
+
+void Say(std::string_view text) {
+  if (platform::Host* host = platform::CurrentHost()) host->ScreenSays(text);
 }
 
 void ResetPopups() {

@@ -48,6 +48,10 @@ bool ConfirmBox(uint16_t y, std::string_view text);
 void ErrorBox(uint16_t y, std::string_view text);
 void AboutBox();
 
+// Hands the front end the words of the box now on the screen, or "" once it
+// has closed (platform::Host::ScreenSays): every box says what it shows.
+void Say(std::string_view text);
+
 // The longest text a one-line box can show inside the screen.
 inline constexpr int kMaxBoxTextLength = 50;
 

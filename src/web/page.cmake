@@ -1,5 +1,6 @@
 # The page: sprite16.js and sprite16.wasm with index.html, page.js, the font
-# file, the icon, the web app manifest and the service worker, all in one
+# file, the icon, the example banks (examples/), the web app manifest and the
+# service worker, all in one
 # folder (page/ of the build), ready to be served; beside them sprite16.html,
 # the whole page in one file that opens from disk.
 set(PAGE_DIR ${CMAKE_BINARY_DIR}/page)
@@ -44,6 +45,13 @@ add_custom_command(OUTPUT ${PAGE_DIR}/icon.svg
   COMMAND icon_svg ${CMAKE_BINARY_DIR}/icon.dat ${PAGE_DIR}/icon.svg
   DEPENDS icon_svg ${CMAKE_BINARY_DIR}/icon.dat)
 list(APPEND PAGE_OUTPUTS ${PAGE_DIR}/FONTDAT5.DAT ${PAGE_DIR}/icon.svg)
+# The example banks, which the folder starts with at the first visit.
+foreach(bank examples icon)
+  add_custom_command(OUTPUT ${PAGE_DIR}/examples/${bank}.dat
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/${bank}.dat ${PAGE_DIR}/examples/${bank}.dat
+    DEPENDS ${CMAKE_BINARY_DIR}/${bank}.dat)
+  list(APPEND PAGE_OUTPUTS ${PAGE_DIR}/examples/${bank}.dat)
+endforeach()
 add_custom_target(page_files ALL DEPENDS ${PAGE_OUTPUTS})
 
 add_custom_command(OUTPUT ${PAGE_DIR}/sprite16.html

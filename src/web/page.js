@@ -10,11 +10,13 @@
   const BROWSER_KEEPS = new Set(['F11', 'F12']);
 
   const stage = document.getElementById('stage');
+  const side = document.getElementById('side');
   const canvas = document.getElementById('screen');
   // Desynchronized: the canvas's changes go to the screen without a frame of
   // the whole page each time, which halves what the blink costs the browser.
   const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const filesList = document.getElementById('files');
+  const examplesNote = document.getElementById('examples-note');
   const picker = document.getElementById('picker');
   const problem = document.getElementById('problem');
 
@@ -24,10 +26,32 @@
   const report = [];
 
   // The state the tests look at.
-  const status = { started: false, ended: null, stores: 0, keptInPage: false, beeps: 0 };
+  const status = { started: false, ended: null, stores: 0, keptInPage: false, beeps: 0, said: '' };
   window.sprite16 = status;
 
   function say(text) { problem.textContent = text; }
+
+  // --- What the screen says: the words of the box on the canvas (a
+  // question, an error, the name being typed, the file list's current
+  // entry, the about box) in a live region, a paragraph a line, which a
+  // screen reader reads out as they appear; and the canvas named as the
+  // title names the bank and the sprite. ---
+  const spoken = document.getElementById('said');
+  function screenSays(text) {
+    if (text === status.said) return;
+    status.said = text;
+    spoken.textContent = '';
+    for (const line of text.split('\n')) {
+      const p = document.createElement('p');
+      p.textContent = line;
+      spoken.appendChild(p);
+    }
+  }
+  function setTitle(title) {
+    document.title = title;
+    canvas.setAttribute('aria-label', 'The editor\'s screen: ' +
+      title.replace(/^sprite16 - /, '').replace(/\* - /, ' (unsaved) - ').replace(/ - /g, ', '));
+  }
 
   // A click leaves the keys with the editor; a button pressed from the
   // keyboard keeps the focus in the panel.
@@ -36,7 +60,17 @@
   }
 
   // --- The picture: the largest whole scale of device pixels that fits. ---
+  const narrow = window.matchMedia('(max-width: 640px)');
+  const keepNote = document.getElementById('keep');
   function fit() {
+    // Under the canvas (a narrow window), the panel's warning that nothing
+    // is kept stays in sight: the stage leaves room for it, down to the
+    // height of the picture at its smallest scale.
+    stage.style.height = '';
+    if (narrow.matches && !keepNote.hidden) {
+      const room = keepNote.getBoundingClientRect().bottom - side.getBoundingClientRect().top + 4;
+      stage.style.height = `calc(100vh - ${Math.ceil(room)}px)`;
+    }
     const ratio = window.devicePixelRatio || 1;
     const width = stage.clientWidth * ratio, height = stage.clientHeight * ratio;
     const scale = Math.max(1, Math.floor(Math.min(width / canvas.width, height / canvas.height)));
@@ -68,7 +102,6 @@
   let db = null;  // null while (or when) the browser keeps nothing for the page
   let channel = null;
   try { channel = new BroadcastChannel('sprite16-folder'); } catch (e) { channel = null; }
-  const keepNote = document.getElementById('keep');
   const adding = document.getElementById('adding');
 
   const pathOf = name => FOLDER + '/' + name;
@@ -111,6 +144,10 @@
       label.className = 'name';
       label.textContent = name;
       label.title = name;
+      if (examples.has(name)) {
+        li.className = 'example';
+        label.title = name + ' (an example bank)';
+      }
       const size = document.createElement('span');
       size.className = 'size';
       size.textContent = sizeOf(name);
@@ -131,6 +168,10 @@
       li.append(label, size, button, remove);
       filesList.appendChild(li);
     }
+    const shown = names.filter(name => examples.has(name));
+    examplesNote.hidden = shown.length === 0;
+    examplesNote.textContent = (shown.length === 1 ? 'An example bank: ' : 'Example banks: ') + shown.join(', ') +
+      (shown.length === 1 ? '. Remove takes it away for good.' : '. Remove takes each away for good.');
     if (focused) (filesList.querySelector(refocus) || document.getElementById('add')).focus();
   }
 
@@ -200,6 +241,8 @@
   function putInMemory(name, record) {
     FS.writeFile(pathOf(name), new Uint8Array(0));
     unread.set(name, blobOf(record.contents));
+    if (record.example) examples.add(name);
+    else examples.delete(name);
     if (record.timestamp) FS.utime(pathOf(name), record.timestamp.getTime(), record.timestamp.getTime());
   }
 
@@ -226,6 +269,7 @@
 
   function forget(name) {
     unread.delete(name);
+    examples.delete(name);
     try { FS.unlink(pathOf(name)); } catch (e) { /* gone already */ }
   }
 
@@ -246,6 +290,8 @@
   // The program has written `name` whole: it goes on once this resolves.
   async function storeFile(name) {
     unread.delete(name);
+    // Saved over, an example is the visitor's own bank.
+    examples.delete(name);
     let kept = KEPT_IN_PAGE;
     if (db) {
       const stat = FS.stat(pathOf(name));
@@ -293,6 +339,45 @@
     listFiles();
   };
 
+  // --- The example banks: at the first visit the folder starts with them,
+  // as the desktop's run.sh --examples does; marked in the list, each goes
+  // with its Remove and does not come back. The served page fetches them
+  // from examples/, the one-file page has them inside (one_page.mjs). ---
+  const EXAMPLES = ['examples.dat', 'icon.dat'];
+  const EXAMPLES_GIVEN = 'sprite16.examples';
+  const examples = new Set();  // the folder's files that are still the examples
+  const exampleAddress = name => (window.sprite16ExampleAddresses || {})[name] || 'examples/' + name;
+  async function giveExamples() {
+    try {
+      if (localStorage.getItem(EXAMPLES_GIVEN) !== null) return;
+    } catch (e) { /* no site data: every visit is the first */ }
+    let kept = db !== null;
+    for (const name of EXAMPLES) {
+      if (FS.analyzePath(pathOf(name)).exists) continue;
+      let record;
+      try {
+        const response = await fetch(exampleAddress(name));
+        if (!response.ok) throw new Error(response.statusText);
+        record = { timestamp: new Date(), mode: FILE_MODE, contents: await response.blob(), example: true };
+      } catch (error) {
+        kept = false;
+        continue;
+      }
+      if (db) {
+        try {
+          await storeRecord(name, record);
+          tellOtherTabs({ stored: name });
+        } catch (error) {
+          kept = false;
+        }
+      }
+      putInMemory(name, record);
+    }
+    if (kept) {
+      try { localStorage.setItem(EXAMPLES_GIVEN, '1'); } catch (e) { /* given again at the next visit */ }
+    }
+  }
+
   // Reads the folder the browser keeps into the page's memory; where the
   // browser keeps nothing, says so before anything is saved.
   async function loadFolder() {
@@ -314,12 +399,16 @@
       db = null;
       status.keptInPage = true;
       keepNote.hidden = false;
+      fit();
     }
+    await giveExamples();
   }
 
-  // A name for the folder: the file's own, without any path.
+  // A name for the folder: the file's own, without any path. Only '/'
+  // divides a name, as in the program's own names: a backslash is a character of
+  // the name, as one typed in the editor's name entry is.
   function folderName(name) {
-    const base = name.split(/[\\/]/).pop();
+    const base = name.split('/').pop();
     return base && base !== '.' && base !== '..' ? base : null;
   }
 
@@ -374,25 +463,33 @@
     addFiles([...event.dataTransfer.files]);
   });
 
-  // --- The PC speaker. A browser lets a page sound only after a person's
-  // gesture: the audio starts at the first key. ---
+  // --- The PC speaker. A browser lets a page sound only once a person has
+  // used it (a key here). An audio context, even a silent or suspended one,
+  // keeps the browser's audio service at work: made for the first beep and
+  // closed when the last tone ends, it costs nothing while the editor idles
+  // (a running one nearly doubled the idle page's cost). ---
   let audio = null;
-  function startAudio() {
-    if (!audio && window.AudioContext) audio = new AudioContext();
-    if (audio && audio.state === 'suspended') audio.resume();
-  }
+  let sounding = 0;
   // A square wave, as the speaker's cone is either out or in, at a modest volume.
   function beep(hertz, ms) {
     status.beeps++;
-    if (!audio) return;
-    const tone = audio.createOscillator();
+    if (!window.AudioContext) return;
+    if (!audio) audio = new AudioContext();
+    const context = audio;
+    sounding++;
+    const tone = context.createOscillator();
     tone.type = 'square';
     tone.frequency.value = hertz;
-    const volume = audio.createGain();
+    const volume = context.createGain();
     volume.gain.value = 0.1;
-    tone.connect(volume).connect(audio.destination);
+    tone.connect(volume).connect(context.destination);
+    tone.onended = () => {
+      if (--sounding > 0) return;
+      audio = null;
+      context.close();
+    };
     tone.start();
-    tone.stop(audio.currentTime + ms / 1000);
+    tone.stop(context.currentTime + ms / 1000);
   }
 
   // --- The keys, by position. They come in while the program sleeps. ---
@@ -411,15 +508,14 @@
   }
 
   // The panel takes the keys while the focus is in it: the editor would
-  // take Tab, Enter and Space. A key the PC keyboard does not have moves
-  // the focus there; Esc or a click on the stage gives the keys back.
-  const side = document.getElementById('side');
-  const TO_PANEL = 'ContextMenu';
+  // take Tab, Enter and Space. F10, which the editor has no use for (every
+  // keyboard has it), or the Menu key, which the PC keyboard does not have,
+  // moves the focus there; Esc, either key again or a click on the stage
+  // gives the keys back.
   const inPanel = () => side.contains(document.activeElement);
   function toPanel() {
     focusLost();
-    const first = side.querySelector('button');
-    if (first) first.focus();
+    (filesList.querySelector('button') || document.getElementById('add')).focus();
   }
   function toEditor() {
     if (inPanel()) document.activeElement.blur();
@@ -445,16 +541,18 @@
   }
 
   document.addEventListener('keydown', event => {
-    startAudio();
-    if (event.code === TO_PANEL) panelKeyAt = performance.now();
+    // Shift, Ctrl or Alt with F10 is the editor's keystroke.
+    const panelKey = event.code === 'ContextMenu' ||
+      (event.code === 'F10' && !event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey);
+    if (panelKey) panelKeyAt = performance.now();
     if (inPanel()) {
-      if (event.code === 'Escape' || event.code === TO_PANEL) {
+      if (event.code === 'Escape' || panelKey) {
         event.preventDefault();
         toEditor();
       }
       return;
     }
-    if (event.code === TO_PANEL) {
+    if (panelKey) {
       event.preventDefault();
       toPanel();
       return;
@@ -547,6 +645,8 @@
       bringIn,
       ended,
       beep,
+      say: screenSays,
+      setTitle,
     },
     preRun: [() => {
       FS.mkdir(FOLDER);

@@ -5,7 +5,7 @@
 // build is taken at once, and falls back on the copy.
 const CACHE = 'sprite16-page';
 const FILES = ['./', 'index.html', 'page.js', 'sprite16.js', 'sprite16.wasm', 'FONTDAT5.DAT', 'icon.svg',
-  'sprite16.webmanifest'];
+  'sprite16.webmanifest', 'examples/examples.dat', 'examples/icon.dat'];
 
 self.addEventListener('install', event => {
   event.waitUntil(caches.open(CACHE).then(cache => cache.addAll(FILES)).then(() => self.skipWaiting()));

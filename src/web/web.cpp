@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/frame_presenter.h"
@@ -15,8 +16,9 @@
 #include "host/pass_pacer.h"
 #include "web/web_keys.h"
 #include "host/window_title.h"
+#include "platform/code_page_437.h"
 #include "platform/dac.h"
-#include "platform/file_service_hooks.h"
+#include "disk/file_service_hooks.h"
 #include "platform/host.h"
 #include "platform/video.h"
 #include "workspace/bank_status.h"
@@ -33,7 +35,8 @@ EM_JS(int, page_unread, (const char* name), { return Module.page.unread(UTF8ToSt
 EM_ASYNC_JS(int, page_bring_in, (const char* name), { return await Module.page.bringIn(UTF8ToString(name)) ? 1 : 0; });
 EM_JS(void, page_ended, (int code), { Module.page.ended(code); });
 EM_JS(void, page_beep, (int hertz, int ms), { Module.page.beep(hertz, ms); });
-EM_JS(void, page_set_title, (const char* title), { document.title = UTF8ToString(title); });
+EM_JS(void, page_set_title, (const char* title), { Module.page.setTitle(UTF8ToString(title)); });
+EM_JS(void, page_say, (const char* text), { Module.page.say(UTF8ToString(text)); });
 
 namespace web {
 
@@ -77,6 +80,8 @@ class PageHost final : public platform::Host {
   void WaitForInput() override { pacer_.WaitForInput(*this); }
   void SoundSpeaker(int hertz, int milliseconds) override { page_beep(hertz, milliseconds); }
   void Hold(int milliseconds) override { pacer_.Hold(*this, std::chrono::milliseconds(milliseconds)); }
+  // The page's live region reads the boxes' words out.
+  void ScreenSays(std::string_view text) override { page_say(platform::cp437::ToUtf8(text).c_str()); }
 
   // The editor goes on once the browser has the file; a file the browser
   // could not keep is a failed write. Where the storage keeps nothing, a
@@ -178,7 +183,7 @@ int RunInPage(const app::RunOptions& run) {
   app::ResetMachine();
   // The folder is the page's whole world: a name leading out of it (into
   // the page's memory, where nothing is kept) cannot be written.
-  platform::dos::ConfineToCurrentDirectory(true);
+  disk::ConfineToCurrentDirectory(true);
   running = &host;
   int code = app::RunProgram(host, run);
   running = nullptr;

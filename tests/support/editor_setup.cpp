@@ -163,6 +163,7 @@ EditorRun RunEditor(const EditorStart& start, std::string_view script, const app
   run.result.exitCode = app::RunProgram(host, options);
   platform::dos::CaptureStdout(nullptr);
   run.result.beeps = host.Beeps();
+  run.result.said = host.Said();
   return run;
 }
 

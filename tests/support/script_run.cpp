@@ -59,6 +59,7 @@ RunResult RunScriptAfterStart(std::string_view script, const std::function<void(
   result.exitCode = app::RunProgram(host, options);
   platform::dos::CaptureStdout(nullptr);
   result.beeps = host.Beeps();
+  result.said = host.Said();
   return result;
 }
 
@@ -73,6 +74,7 @@ RunResult RunScript(std::string_view script, const app::RunOptions& options, con
   result.exitCode = app::RunProgram(host, options);
   platform::dos::CaptureStdout(nullptr);
   result.beeps = host.Beeps();
+  result.said = host.Said();
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/program.h"
 #include "script/script.h"
@@ -16,6 +17,7 @@ struct RunResult {
   int exitCode = -1;
   std::string stdoutText;  // what the program wrote to standard output (BELs)
   int beeps = 0;           // the speaker's beeps, as the runner's host counted them
+  std::vector<std::string> said;  // each change of the boxes' words, as the runner's host kept them
 };
 
 // Parses the script (a parse failure fails the test) and runs the program.

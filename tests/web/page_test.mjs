@@ -194,10 +194,18 @@ async function canvasPixels(page) {
   return Buffer.from(text, 'base64');
 }
 
-// `before(page)` runs before the page is loaded.
-async function openPage(context, url, before = async () => {}) {
+// A returning visitor's folder, from which the example banks have gone:
+// every case but the examples' own starts with an empty folder.
+const EXAMPLES_GIVEN = () => {
+  try { localStorage.setItem('sprite16.examples', '1'); } catch (e) { /* no site data */ }
+};
+
+// `before(page)` runs before the page is loaded; `examples` leaves the
+// folder as a first visit finds it.
+async function openPage(context, url, before = async () => {}, { examples = false } = {}) {
   const page = await context.newPage();
   await page.setViewport({ width: 1000, height: 640 });
+  if (!examples) await page.evaluateOnNewDocument(EXAMPLES_GIVEN);
   await before(page);
   page.on('pageerror', error => console.error('page error:', error.message));
   await page.goto(url);
@@ -616,13 +624,35 @@ test('where the browser keeps no site data the page says so at once, and a saved
     });
     if (!/keeps no files for this page/.test(await warning())) throw new Error('before any save the page says: ' + (await warning()));
     if ((await problemOnPage(page)) !== '') throw new Error('the page says: ' + (await problemOnPage(page)));
+    // The warning is in sight at once, whatever the window's size, and
+    // the canvas still whole; the panel starts with it.
+    for (const [width, height] of [[1280, 800], [400, 300], [700, 420]]) {
+      await page.setViewport({ width, height });
+      await page.waitForFunction(w => window.innerWidth === w, {}, width);
+      await new Promise(r => setTimeout(r, 100));
+      const { keep, canvas, first } = await page.evaluate(() => {
+        const box = id => {
+          const r = document.getElementById(id).getBoundingClientRect();
+          return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+        };
+        return { keep: box('keep'), canvas: box('screen'), first: document.getElementById('side').firstElementChild.id };
+      });
+      const at = `at ${width} x ${height}: `;
+      if (keep.top < 0 || keep.left < 0 || keep.bottom > height || keep.right > width)
+        throw new Error(at + 'the warning is out of sight: ' + JSON.stringify(keep));
+      if (canvas.top < 0 || canvas.bottom > height || canvas.right > width) throw new Error(at + 'the canvas is cut: ' + JSON.stringify(canvas));
+      if (first !== 'keep') throw new Error(at + 'the panel begins with #' + first);
+      if (process.env.PAGE_TEST_SHOTS) await page.screenshot({ path: join(process.env.PAGE_TEST_SHOTS, `blocked-${width}x${height}.png`) });
+    }
+    await page.setViewport({ width: 1000, height: 640 });
     const s = new Session()
       .tap('space', 'ins').look('a pixel plotted')
       .with('alt', 's', 'the name entry').tap('k', 'e', 'e', 'p', 'enter', 'y').look('saved as keep.dat');
     await play(page, s, {});
     const title = await page.evaluate(() => document.title);
     if (!title.startsWith('sprite16 - keep.dat* - ')) throw new Error('the page\'s title is ' + title);
-    if ((await fileNames(page)) !== 'keep.dat') throw new Error('the folder lists ' + (await fileNames(page)));
+    // A newcomer all the same: the examples are in the folder, in the page only.
+    if ((await fileNames(page)) !== 'examples.dat,icon.dat,keep.dat') throw new Error('the folder lists ' + (await fileNames(page)));
     await page.reload({ timeout: 1000 }).catch(() => {});
     if (asked.join() !== 'beforeunload') throw new Error('leaving asked ' + JSON.stringify(asked));
   } finally {
@@ -883,8 +913,14 @@ test('each error box starts one oscillator of the BIOS bell, and a key typed whi
   await page.evaluateOnNewDocument(() => {
     window.tones = [];
     const start = OscillatorNode.prototype.start, stop = OscillatorNode.prototype.stop;
+    window.contexts = [];
     OscillatorNode.prototype.start = function (...args) {
-      window.tones.push({ hertz: this.frequency.value, type: this.type, at: this.context.currentTime });
+      const tone = { hertz: this.frequency.value, type: this.type, at: this.context.currentTime };
+      window.tones.push(tone);
+      if (!window.contexts.includes(this.context)) window.contexts.push(this.context);
+      // Sounding, not held back by the browser.
+      const context = this.context;
+      setTimeout(() => { tone.state = context.state; }, 100);
       return start.apply(this, args);
     };
     OscillatorNode.prototype.stop = function (when) {
@@ -902,11 +938,16 @@ test('each error box starts one oscillator of the BIOS bell, and a key typed whi
     .tap('enter').look('the editor after the first box')
     .with('alt', 'd', 'the delete question again').tap('y').look('the second error box');
   await play(page, s, {});
+  await new Promise(r => setTimeout(r, 200));
   const tones = await page.evaluate(() => window.tones);
   if (tones.length !== 2) throw new Error(`${tones.length} oscillators were started, not 2`);
   for (const tone of tones)
-    if (tone.type !== 'square' || tone.hertz !== 896 || Math.abs(tone.seconds - 31 / 64) > 0.002)
-      throw new Error('a tone was ' + JSON.stringify(tone) + ', not the square 896 Hz of 31/64 s');
+    if (tone.type !== 'square' || tone.hertz !== 896 || Math.abs(tone.seconds - 31 / 64) > 0.002 || tone.state !== 'running')
+      throw new Error('a tone was ' + JSON.stringify(tone) + ', not the square 896 Hz of 31/64 s, sounding');
+  // No audio context is left once the beeps have ended: an open one keeps
+  // the browser's audio at work while the editor idles.
+  await page.waitForFunction(() => window.contexts.every(c => c.state === 'closed'), { timeout: 3000 })
+    .catch(async () => { throw new Error('audio contexts left: ' + (await page.evaluate(() => window.contexts.map(c => c.state)))); });
 });
 
 // A key whose text is é (the key of 2 on a French keyboard) types code page
@@ -929,6 +970,147 @@ test('é typed in the name entry saves café.dat, listed so', async ({ context, 
     { timeout: LOOK_TIMEOUT });
   const names = await page.evaluate(() => FS.readdir('/sprites').filter(n => n.endsWith('.dat')));
   if (names.join() !== 'caf\u00e9.dat') throw new Error('the folder holds ' + names.join(', '));
+});
+
+// What the screen says reaches the live region as it appears: the about
+// box, the name being typed, the question and the error of a save that
+// cannot be written; the canvas is named as the title names the bank.
+test('the boxes\' words are in the live region as they appear, and the canvas is named by the bank and sprite', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  const said = p => p.evaluate(() => document.getElementById('said').textContent);
+  const says = async (p, want, what) => {
+    try {
+      await p.waitForFunction(w => document.getElementById('said').textContent === w, { timeout: LOOK_TIMEOUT }, want);
+    } catch (e) {
+      throw new Error(`${what}: the live region says "${await said(p)}", not "${want}"`);
+    }
+  };
+  const region = await page.evaluate(() => {
+    const e = document.getElementById('said');
+    return { live: e.getAttribute('aria-live'), atomic: e.getAttribute('aria-atomic') };
+  });
+  if (region.live !== 'polite' || region.atomic !== 'true') throw new Error('the region is ' + JSON.stringify(region));
+  // The about box's words, a paragraph a line.
+  const about = async p => {
+    await p.waitForFunction(() => document.querySelectorAll('#said p').length === 6, { timeout: LOOK_TIMEOUT });
+    const lines = await p.evaluate(() => [...document.querySelectorAll('#said p')].map(e => e.textContent));
+    if (lines[0] !== '-  ABOUT THIS PROGRAM  -' || lines[1] !== 'SPRITE16 : A 16X16 SPRITE EDITOR')
+      throw new Error('the about box says ' + JSON.stringify(lines));
+  };
+  // The script runner cannot write nodir/k.dat: the same error box.
+  const s = new Session()
+    .look('the about box').other('the about box said', about)
+    .tap('space').look('the empty editor').other('the box gone', p => says(p, '', 'after the about box'))
+    .tap('ins').look('a pixel plotted')
+    .other('the canvas named', async p => {
+      const label = await p.evaluate(() => document.getElementById('screen').getAttribute('aria-label'));
+      if (!/^The editor's screen: new bank \(unsaved\), sprite 1 of 1, colour \d+$/.test(label))
+        throw new Error('the canvas is labelled ' + label);
+    })
+    .with('alt', 's', 'the name entry')
+    .other('saved as ../x', async p => {
+      await says(p, 'ENTER SAVEFILE NAME : ', 'the name entry');
+      await typeKeys(p, ...keysOf('../x'));
+      await says(p, 'ENTER SAVEFILE NAME : ../x', 'the name typed');
+      await typeKeys(p, 'enter');
+      await says(p, 'SAVE SPRITE FILE \'../x.dat\' - ARE YOU SURE?', 'the question');
+      await typeKeys(p, 'y');
+    }, 'type nodir/k\nkey enter\nkey y\n')
+    .look('the error box')
+    .other('the error said', p => says(p, 'ERROR - CAN NOT WRITE FILE.', 'the error box'))
+    .tap('space').look('the bank, unsaved').other('the error gone', p => says(p, '', 'after the error box'));
+  await play(page, s, {});
+});
+
+test('the file list\'s current entry is said whole', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  await addThroughPicker(page, { 'blocks.dat': blocks, 'stripes_of_many_colours.dat': stripes });
+  const said = () => page.evaluate(() => document.getElementById('said').textContent);
+  await typeKeys(page, 'space', 'alt+l');
+  await page.waitForFunction(() => document.getElementById('said').textContent === 'blocks.dat', { timeout: LOOK_TIMEOUT })
+    .catch(async () => { throw new Error('the chooser says ' + (await said())); });
+  await typeKeys(page, 'down');
+  await page.waitForFunction(() => document.getElementById('said').textContent === 'stripes_of_many_colours.dat',
+    { timeout: LOOK_TIMEOUT }).catch(async () => { throw new Error('one down, the chooser says ' + (await said())); });
+});
+
+test('F10 takes the keys to the panel and back, as the Menu key does; Shift+F10 stays the editor\'s', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  await addThroughPicker(page, { 'blocks.dat': blocks });
+  const focused = () => page.evaluate(() => {
+    const e = document.activeElement;
+    return e && e.closest('#side') ? e.getAttribute('aria-label') || e.textContent : null;
+  });
+  const begin = await page.evaluate(() => document.getElementById('begin').textContent.replace(/\s+/g, ' '));
+  if (!/F10 or Menu .* takes the keys to this panel/.test(begin)) throw new Error('the panel begins: ' + begin);
+  await play(page, new Session().look('the about box'), {});
+  for (const back of ['F10', 'Escape', 'ContextMenu']) {
+    await page.keyboard.press('F10');
+    if ((await focused()) !== 'Download blocks.dat') throw new Error('F10 focused ' + (await focused()));
+    await page.keyboard.press('Tab');
+    if ((await focused()) !== 'Remove blocks.dat') throw new Error('Tab in the panel focused ' + (await focused()));
+    await page.keyboard.press(back);
+    if ((await focused()) !== null) throw new Error(`after ${back} the focus is on ` + (await focused()));
+  }
+  // None of it reached the editor: the about box is still up. Shift+F10 is
+  // the editor's keystroke: it closes the box.
+  await play(page, new Session().look('the about box, still')
+    .other('Shift+F10', async p => {
+      await p.keyboard.down('ShiftLeft');
+      await p.keyboard.press('F10');
+      await p.keyboard.up('ShiftLeft');
+    }, 'key lshift+f10\n').look('the empty editor'), {});
+  if ((await focused()) !== null) throw new Error('Shift+F10 focused ' + (await focused()));
+});
+
+test('a first visit finds the example banks in the folder, marked; removed, they stay away', async ({ context, url }) => {
+  const page = await openPage(context, url, async () => {}, { examples: true });
+  page.on('dialog', dialog => dialog.accept());
+  const built = dir => ({ 'examples.dat': readFileSync(join(dir, 'examples.dat')), 'icon.dat': readFileSync(join(dir, 'icon.dat')) });
+  const files = built(dirname(sprite16));
+  const marked = () => page.evaluate(() => {
+    const note = document.getElementById('examples-note');
+    const rows = [...document.querySelectorAll('#files li.example button[data-file]')].map(b => b.dataset.file).join();
+    return note.hidden ? rows : rows + ' | ' + note.textContent;
+  });
+  if ((await fileNames(page)) !== 'examples.dat,icon.dat') throw new Error('the first visit lists ' + (await fileNames(page)));
+  if ((await marked()) !== 'examples.dat,icon.dat | Example banks: examples.dat, icon.dat. Remove takes each away for good.')
+    throw new Error('marked as examples: ' + (await marked()));
+  for (const [name, bytes] of Object.entries(files))
+    if (!(await fileOnPage(page, name)).equals(bytes)) throw new Error(`the page's ${name} is not the desktop's`);
+  await play(page, new Session()
+    .tap('space').with('alt', 'l', 'the file chooser with the examples')
+    .tap('enter', 'y').look('examples.dat loaded'), files);
+  // Still there after a reload; Remove takes one away for good.
+  await reloadPage(page);
+  if ((await fileNames(page)) !== 'examples.dat,icon.dat') throw new Error('after a reload the folder lists ' + (await fileNames(page)));
+  await page.click('button[data-remove="icon.dat"]');
+  await page.waitForFunction(() => !document.querySelector('button[data-file="icon.dat"]'));
+  await reloadPage(page);
+  if ((await fileNames(page)) !== 'examples.dat') throw new Error('after the removal the folder lists ' + (await fileNames(page)));
+  // Saved over, the example is the visitor's own bank.
+  await saveOnPage(page, 'examples');
+  if ((await marked()) !== '') throw new Error('saved over, still marked: ' + (await marked()));
+  await reloadPage(page);
+  if ((await marked()) !== '') throw new Error('saved over, marked after a reload: ' + (await marked()));
+  // The one-file page has them inside: a first visit from disk asks the network for nothing.
+  const fromDisk = await openPage(context, pathToFileURL(join(pageDir, 'sprite16.html')).href, async p => {
+    p.on('request', request => { if (!/^(file|data|blob):/.test(request.url())) throw new Error('asked for ' + request.url()); });
+  }, { examples: true });
+  if ((await fileNames(fromDisk)) !== 'examples.dat,icon.dat') throw new Error('from disk the first visit lists ' + (await fileNames(fromDisk)));
+  if (!(await fileOnPage(fromDisk, 'examples.dat')).equals(files['examples.dat'])) throw new Error('from disk examples.dat differs');
+});
+
+test('a backslash is a character of a name, typed or added', async ({ context, url }) => {
+  const page = await openPage(context, url);
+  await addThroughPicker(page, { 'left\\right.dat': blocks });
+  if ((await fileNames(page)) !== 'left\\right.dat') throw new Error('added, the folder lists ' + (await fileNames(page)));
+  const stores = await page.evaluate(() => window.sprite16.stores);
+  await typeKeys(page, 'space', 'alt+s', 'a');
+  await page.keyboard.press('Backslash');
+  await typeKeys(page, 'b', 'enter', 'y');
+  await page.waitForFunction(n => window.sprite16.stores > n, { timeout: 5000 }, stores);
+  if ((await fileNames(page)) !== 'a\\b.dat,left\\right.dat') throw new Error('saved, the folder lists ' + (await fileNames(page)));
 });
 
 // --- Running them. ---
