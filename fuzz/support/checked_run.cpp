@@ -128,15 +128,28 @@ struct Run {
   int offset, length;
 };
 
-// True when no pixel of the `count` runs is drawn (not 0). The inner loop
-// ORs bytes, which the compiler turns into vector instructions. (A function
+// True when no pixel of the `count` runs is drawn (not 0), read eight
+// bytes at a time. (A function
 // without the sanitizers cannot take in one with them, such as a vector's
 // members, hence the plain array.)
 __attribute__((no_sanitize("address", "undefined"))) bool NoneDrawn(const Run* runs, size_t count) {
-  uint8_t drawn = 0;
+  uint64_t drawn = 0;
   for (size_t r = 0; r < count; ++r) {
     const uint8_t* p = frameBuffer + runs[r].offset;
-    for (int i = 0; i < runs[r].length; ++i) drawn |= p[i];
+    int n = runs[r].length;
+    if (n < 8) {
+      for (int i = 0; i < n; ++i) drawn |= p[i];
+      continue;
+    }
+    // Words, the last one overlapping the one before, so that no run ends
+    // in a loop over its last bytes.
+    uint64_t word;
+    for (int i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&word, p + i, 8);
+      drawn |= word;
+    }
+    std::memcpy(&word, p + n - 8, 8);
+    drawn |= word;
   }
   return drawn == 0;
 }
