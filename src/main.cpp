@@ -11,13 +11,15 @@
 #include <new>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/crash_rescue.h"
 #include "app/program.h"
 #include "script/script.h"
 #include "window/window.h"
-#include "platform/save_journal.h"
+#include "disk/files.h"
+#include "disk/save_journal.h"
 #include "platform/runtime.h"
 #include "commands/command_line.h"
 #include "version.h"
@@ -113,10 +115,15 @@ int Main(int argc, char** argv) {
     return exit_codes::kBadUse;
   }
   platform::runtime::FailWritesOverTheSizeLimit();
+  // A tool's run looks at each directory once, and makes the names of what
+  // it wrote durable once a directory, as it ends.
+  std::optional<disk::WriteBatch> toolRun;
+  if (commands.Chosen()) toolRun.emplace();
   // What a sprite16 killed in the middle of a save left behind.
-  platform::dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   // The tools never reach the editor or its window.
   if (std::optional<int> code = commands.Run()) return *code;
+  toolRun.reset();
   if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
   if (headless != !scriptPath.empty()) {
     std::cerr << "sprite16: --headless and --script go together\nTry 'sprite16 --help'.\n";

@@ -429,16 +429,16 @@ TEST_F(PaletteFileTest, ReadOnlyFileStillLoads) {
 TEST_F(PaletteFileTest, FailuresAfterTheOpenAreReadErrors) {
   namespace dos = platform::dos;
   dir.WriteFile("p.pal", DistinctPalette());
-  for (dos::FileOp op : {dos::FileOp::Size, dos::FileOp::Read, dos::FileOp::Close}) {
+  for (disk::FileOp op : {disk::FileOp::Size, disk::FileOp::Read, disk::FileOp::Close}) {
     SCOPED_TRACE(static_cast<int>(op));
-    dos::InjectFault(op, 1);
+    disk::InjectFault(op, 1);
     try {
       screen::LoadPaletteFile("p.pal");
       ADD_FAILURE() << "the failure went unnoticed";
     } catch (const runtime::ProgramEnd& end) {
       EXPECT_EQ(end.code, 100);
     }
-    dos::ClearFaults();
+    disk::ClearFaults();
   }
 }
 
