@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -135,9 +137,14 @@ TEST(CutShortSave, OneLookAtADirectoryServesEveryBankOfAToolsRun) {
     EXPECT_EQ(dos::WriteNewFile("new.dat", kNew.data(), static_cast<uint32_t>(kNew.size())),
               dos::NewFileResult::Written);
   }
-  std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(said, "sprite16: finished the save of " + dir.path() + "/a.dat that was cut short\n"
-                  "sprite16: finished the save of " + dir.path() + "/c.dat that was cut short\n");
+  // Each said once, in the order of the journals' names (their inodes).
+  std::vector<std::string> said;
+  std::istringstream lines(testing::internal::GetCapturedStderr());
+  for (std::string line; std::getline(lines, line);) said.push_back(line);
+  std::sort(said.begin(), said.end());
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "sprite16: finished the save of " + dir.path() + "/a.dat that was cut short",
+                      "sprite16: finished the save of " + dir.path() + "/c.dat that was cut short"}));
   EXPECT_EQ(dir.ReadFile("a.dat"), kNew);
   EXPECT_EQ(dir.ReadFile("b.dat"), kOld);
   EXPECT_EQ(dir.ReadFile("c.dat"), kNew);
