@@ -20,6 +20,7 @@
 #include "disk/save_journal.h"
 #include "support/environment.h"
 #include "support/file_checks.h"
+#include "support/journaled_saves.h"
 #include "support/script_run.h"
 #include "support/unprivileged.h"
 
@@ -30,31 +31,6 @@ namespace dos = platform::dos;
 namespace fs = std::filesystem;
 
 constexpr uid_t kOtherUser = 65534;  // nobody, as RunUnprivileged becomes
-const std::string kOld = BankPattern(5120, 1);
-const std::string kNew = BankPattern(2048, 2);
-
-// Journals the write of `after` over `bank` (which holds `before`), as an
-// in-place save does, and gives the journal's name.
-std::string JournalTheSave(const std::string& bank = "bank.dat", const std::string& before = kOld,
-                           const std::string& after = kNew) {
-  dos::Handle file = dos::OpenForWriting(dos::FileName::OfHost(bank));
-  EXPECT_NE(file, dos::kNoHandle);
-  std::vector<uint8_t> old(before.begin(), before.end());
-  std::string journal =
-      disk::BeginJournal(bank, file, old, after.data(), static_cast<uint32_t>(after.size())).name;
-  dos::Close(file);
-  EXPECT_FALSE(journal.empty());
-  return journal;
-}
-
-// What a kill leaves: the first `written` bytes of `bytes` over the file.
-void WritePartly(const std::string& bank, const std::string& bytes, size_t written) {
-  int fd = ::open(bank.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::pwrite(fd, bytes.data(), written, 0), static_cast<ssize_t>(written));
-  ::close(fd);
-}
-
 std::string FinishedAtStart() {
   testing::internal::CaptureStderr();
   disk::FinishCutShortWritesAtStart();
@@ -113,7 +89,7 @@ TEST(JournalTrust, AJournalBesideItsFileNamesOnlyAFileOfItsDirectory) {
   dir.WriteFile("sub/bank.dat", kOld);
   ASSERT_EQ(::link("sub/bank.dat", "sub/other.dat"), 0);
   std::string journal = JournalTheSave("sub/bank.dat");
-  WritePartly("sub/bank.dat", kNew, 1000);
+  WritePartly("sub/bank.dat", 1000);
   std::string moved = fs::path(journal).filename().string();
   ASSERT_EQ(::rename(journal.c_str(), moved.c_str()), 0);
   std::string left = dir.ReadFile("sub/bank.dat");
@@ -170,10 +146,8 @@ TEST_P(FlippedBit, KeepsTheJournalAndTheBankAsTheyAre) {
   const Flip& flip = GetParam();
   ScratchDirectory dir;
   StateHome state(dir.path());
-  dir.WriteFile("bank.dat", kOld);
-  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
-  std::string journal = JournalTheSave();
-  WritePartly("bank.dat", kNew, 1000);
+  std::string journal;
+  ASSERT_NO_FATAL_FAILURE(CutShortSaveOfBank(dir, 1000, journal));
   std::string bytes = dir.ReadFile(journal);
   size_t head = bytes.find('\n') + 1;
   size_t name = head + dir.path().size() + std::string("/bank.dat").size();
@@ -215,7 +189,7 @@ TEST(JournalTrust, AJournalOfTheFormatBeforeIsKept) {
   dir.WriteFile(journal, "sprite16 journal 1 " + std::to_string(st.st_dev) + " " + std::to_string(st.st_ino) + " " +
                              std::to_string(kOld.size()) + " " + std::to_string(kNew.size()) + " " +
                              std::to_string(target.size()) + "\n" + target + kOld + kNew);
-  WritePartly("bank.dat", kNew, 1000);
+  WritePartly("bank.dat", 1000);
   std::string left = dir.ReadFile("bank.dat");
   EXPECT_EQ(FinishedAtStart(), "sprite16: kept " + journal +
                                    ": it is the journal of an older sprite16, with no checksum to show it whole\n");
@@ -240,10 +214,8 @@ TEST(JournalTrust, AJournalOfAFileTheUserCouldNotWriteIsNeverApplied) {
     if (c.rootOnly && !RunningAsRoot()) continue;
     ScratchDirectory dir;
     StateHome state(dir.path());
-    dir.WriteFile("bank.dat", kOld);
-    ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
-    std::string journal = JournalTheSave();
-    WritePartly("bank.dat", kNew, 1000);
+    std::string journal;
+    ASSERT_NO_FATAL_FAILURE(CutShortSaveOfBank(dir, 1000, journal));
     c.make();
     std::string left = dir.ReadFile("bank.dat");
     std::string said = FinishedAtStart();

@@ -21,6 +21,7 @@
 #include "disk/save_journal.h"
 #include "support/environment.h"
 #include "support/file_checks.h"
+#include "support/journaled_saves.h"
 #include "support/script_run.h"
 #include "support/unprivileged.h"
 
@@ -31,34 +32,6 @@ namespace dos = platform::dos;
 namespace fs = std::filesystem;
 
 constexpr uid_t kOtherUser = 65534;  // nobody, as RunUnprivileged becomes
-const std::string kOld = BankPattern(5120, 1);
-const std::string kNew = BankPattern(2048, 2);
-
-// Journals the write of kNew over bank.dat (which holds kOld and has a
-// second name, other.dat) as an in-place save does; gives the journal.
-std::string JournalTheSave(const std::string& before = kOld, const std::string& after = kNew,
-                           const std::string& bank = "bank.dat") {
-  dos::Handle file = dos::OpenForWriting(dos::FileName::OfHost(bank));
-  EXPECT_NE(file, dos::kNoHandle);
-  std::vector<uint8_t> old(before.begin(), before.end());
-  std::string journal =
-      disk::BeginJournal(bank, file, old, after.data(), static_cast<uint32_t>(after.size())).name;
-  dos::Close(file);
-  return journal;
-}
-
-// What a kill can leave of the file: the first `written` bytes of the new
-// contents over the old, cut to the new length or not yet.
-void WritePartly(size_t written, bool truncated, const std::string& bank = "bank.dat") {
-  int fd = ::open(bank.c_str(), O_WRONLY);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(::pwrite(fd, kNew.data(), written, 0), static_cast<ssize_t>(written));
-  if (truncated) {
-    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kNew.size())), 0);
-  }
-  ::close(fd);
-}
-
 pid_t EndedProcess();
 
 struct Cut {
@@ -73,11 +46,9 @@ TEST_P(CutShortSave, IsFinishedByTheNextLoadOfTheBank) {
   const Cut& cut = GetParam();
   ScratchDirectory dir;
   StateHome state(dir.path());
-  dir.WriteFile("bank.dat", kOld);
-  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
-  std::string journal = JournalTheSave();
+  std::string journal;
+  ASSERT_NO_FATAL_FAILURE(CutShortSaveOfBank(dir, cut.written, journal, cut.truncated));
   ASSERT_EQ(journal.rfind(".sprite16-", 0), 0u) << "in the bank's own directory: " << journal;
-  WritePartly(cut.written, cut.truncated);
 
   testing::internal::CaptureStderr();
   RunScript("key enter\nkey alt+l\nkey enter\nkey y\n");  // bank.dat, the first name listed
@@ -102,7 +73,7 @@ TEST(CutShortSave, AGrowingWriteCutAnywhereIsFinished) {
   const std::string small = BankPattern(256, 3);
   dir.WriteFile("bank.dat", small);
   ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
-  JournalTheSave(small, kOld);
+  JournalTheSave("bank.dat", small, kOld);
   dir.WriteFile("other.dat", kOld.substr(0, 4096));  // in place: the one file
   testing::internal::CaptureStderr();
   disk::FinishCutShortWritesAtStart();
@@ -124,8 +95,8 @@ TEST(CutShortSave, OneLookAtADirectoryServesEveryBankOfAToolsRun) {
     ASSERT_EQ(::link(bank, (std::string(bank) + ".link").c_str()), 0);
   }
   for (const char* bank : {"a.dat", "c.dat"}) {
-    JournalTheSave(kOld, kNew, bank);
-    WritePartly(1000, false, bank);
+    JournalTheSave(bank);
+    WritePartly(bank, 1000);
   }
   testing::internal::CaptureStderr();
   {
@@ -155,10 +126,8 @@ TEST(CutShortSave, OneLookAtADirectoryServesEveryBankOfAToolsRun) {
 TEST(CutShortSave, AFileChangedSinceKeepsItsJournalAndIsNotTouched) {
   ScratchDirectory dir;
   StateHome state(dir.path());
-  dir.WriteFile("bank.dat", kOld);
-  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
-  std::string journal = JournalTheSave();
-  WritePartly(100, false);
+  std::string journal;
+  ASSERT_NO_FATAL_FAILURE(CutShortSaveOfBank(dir, 100, journal));
   {
     int fd = ::open("bank.dat", O_WRONLY);
     ASSERT_EQ(::pwrite(fd, "changed by hand", 15, 3000), 15);
