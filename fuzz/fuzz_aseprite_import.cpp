@@ -8,14 +8,13 @@
 // imported it comes back byte for byte.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/dac.h"
 #include "support/fail.h"
+#include "support/import_checks.h"
 #include "commands/aseprite_file.h"
 #include "commands/bank_file.h"
 #include "commands/png_import.h"
@@ -23,12 +22,6 @@
 namespace {
 
 using commands::PaletteRead;
-
-PaletteRead Vga() {
-  PaletteRead p;
-  std::memcpy(p.entries.data(), platform::dac::DefaultPalette(), p.entries.size());
-  return p;
-}
 
 // Export then import; the sprites must come back as they were.
 void CheckRoundTrip(const std::vector<uint8_t>& sprites, std::optional<int> transparent, const PaletteRead& palette) {
@@ -47,25 +40,13 @@ void CheckRoundTrip(const std::vector<uint8_t>& sprites, std::optional<int> tran
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const PaletteRead kPalette = Vga();
+  static const PaletteRead kPalette = fuzz::VgaPalette();
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (commands::IsAsepriteFile(bytes)) {
-    commands::ImportRules nearest{&kPalette, true};
-    commands::ImportRules keep{&kPalette, false, true, 3};
-    for (const commands::ImportRules& rules : {commands::ImportRules{&kPalette}, nearest, keep}) {
-      std::vector<uint8_t> sprites;
-      std::vector<std::string> notes;
-      std::string error;
-      if (!commands::SpritesOfAseprite(bytes, rules, sprites, notes, error)) {
-        if (error.empty() || !sprites.empty()) fuzz::Fail("a refused file gave no reason or left sprites");
-        continue;
-      }
-      size_t count = sprites.size() / commands::kSpriteBytes;
-      if (sprites.size() % commands::kSpriteBytes != 0 || count < 1 || count > commands::kMaxSprites)
-        fuzz::Fail("an import gave %zu bytes", sprites.size());
+    fuzz::CheckEveryImport(bytes, commands::SpritesOfAseprite, kPalette, "file", [](const std::vector<uint8_t>& sprites) {
       CheckRoundTrip(sprites, std::nullopt, kPalette);
       CheckRoundTrip(sprites, 0, kPalette);
-    }
+    });
     return 0;
   }
   if (size < 1) return 0;

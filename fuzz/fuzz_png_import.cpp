@@ -16,21 +16,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/dac.h"
 #include "png/indexed_png.h"
 #include "support/fail.h"
+#include "support/import_checks.h"
 #include "commands/bank_file.h"
 #include "commands/png_import.h"
 
 namespace {
 
 using commands::PaletteRead;
-
-PaletteRead Vga() {
-  PaletteRead p;
-  std::memcpy(p.entries.data(), platform::dac::DefaultPalette(), p.entries.size());
-  return p;
-}
 
 // 256 entries of different colours, so that a colour names one entry.
 PaletteRead Distinct() {
@@ -95,24 +89,13 @@ void CheckShuffledPalette(const std::vector<uint8_t>& sprites, commands::SheetLa
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const PaletteRead kPalette = Vga();
+  static const PaletteRead kPalette = fuzz::VgaPalette();
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (bytes.starts_with("\x89PNG")) {
-    commands::ImportRules nearest{&kPalette, true};
-    commands::ImportRules keep{&kPalette, false, true, 3};
-    for (const commands::ImportRules& rules : {commands::ImportRules{&kPalette}, nearest, keep}) {
-      std::vector<uint8_t> sprites;
-      std::vector<std::string> notes;
-      std::string error;
-      if (!commands::SpritesOfPng(bytes, rules, sprites, notes, error)) {
-        if (error.empty() || !sprites.empty()) fuzz::Fail("a refused picture gave no reason or left sprites");
-        continue;
-      }
-      size_t count = sprites.size() / commands::kSpriteBytes;
-      if (sprites.size() % commands::kSpriteBytes != 0 || count < 1 || count > commands::kMaxSprites)
-        fuzz::Fail("an import gave %zu bytes", sprites.size());
-      CheckRoundTrip(sprites, commands::SheetLayout{static_cast<int>(count), commands::kDefaultColumns, 1}, kPalette);
-    }
+    fuzz::CheckEveryImport(bytes, commands::SpritesOfPng, kPalette, "picture", [](const std::vector<uint8_t>& sprites) {
+      const int count = static_cast<int>(sprites.size() / commands::kSpriteBytes);
+      CheckRoundTrip(sprites, commands::SheetLayout{count, commands::kDefaultColumns, 1}, kPalette);
+    });
     return 0;
   }
   if (size < 2) return 0;
