@@ -166,6 +166,14 @@ class RealWindowTest : public ::testing::Test {
         << name << " never came";
   }
 
+  // The names of the banks (.dat files) in the scratch directory.
+  std::vector<std::string> BanksInScratch() const {
+    std::vector<std::string> banks;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch->path()))
+      if (entry.path().extension() == ".dat") banks.push_back(entry.path().filename().string());
+    return banks;
+  }
+
   // Waits until the driver's log holds `line`, after the lines seen so far.
   void ExpectLogLine(const std::string& line) {
     bool seen = WaitUntil(
@@ -461,10 +469,7 @@ TEST_F(RealWindowTest, ALetterTypedOnAFrenchKeyboardNamesTheSavedBankInUtf8) {
   WaitForFile("caf\xC3\xA9.dat");
   Xdotool({"key", "--delay", "30", kEscape, kY});
   ExpectExit(kConfirmedExit);
-  std::vector<std::string> banks;
-  for (const auto& entry : std::filesystem::directory_iterator(scratch->path()))
-    if (entry.path().extension() == ".dat") banks.push_back(entry.path().filename().string());
-  EXPECT_EQ(banks, std::vector<std::string>{"caf\xC3\xA9.dat"});
+  EXPECT_EQ(BanksInScratch(), std::vector<std::string>{"caf\xC3\xA9.dat"});
 }
 
 // xdotool types é, which the US layout lacks, as text alone (SDL sees no
@@ -483,10 +488,7 @@ TEST_F(RealWindowTest, TextThatComesWithoutAKeyTypesItsCharacter) {
   WaitForFile("caf\xC3\xA9.dat");
   Xdotool({"key", "--delay", "30", kEscape, kY});
   ExpectExit(kConfirmedExit);
-  std::vector<std::string> banks;
-  for (const auto& entry : std::filesystem::directory_iterator(scratch->path()))
-    if (entry.path().extension() == ".dat") banks.push_back(entry.path().filename().string());
-  EXPECT_EQ(banks, std::vector<std::string>{"caf\xC3\xA9.dat"});
+  EXPECT_EQ(BanksInScratch(), std::vector<std::string>{"caf\xC3\xA9.dat"});
 }
 
 // AltGr on a German and a French layout types what the layout gives, as the
