@@ -37,6 +37,15 @@ script::Script ParseOrFail(const std::string& text) {
   return script;
 }
 
+// The error of a script that must not parse.
+script::ScriptError RefusalOf(const std::string& text) {
+  std::istringstream in(text);
+  script::Script script;
+  script::ScriptError error;
+  EXPECT_FALSE(script::ParseScript(in, script, error));
+  return error;
+}
+
 class StepRuleTest : public ::testing::Test {
  protected:
   void SetUp() override { app::ResetMachine(); }
@@ -245,10 +254,7 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    std::istringstream in(c.text);
-    script::Script script;
-    script::ScriptError error;
-    EXPECT_FALSE(script::ParseScript(in, script, error));
+    script::ScriptError error = RefusalOf(c.text);
     EXPECT_EQ(error.line, c.line);
     EXPECT_NE(error.message.find(c.says), std::string::npos) << error.message;
   }
@@ -270,10 +276,7 @@ TEST(ParseScript, ARefusedCharacterIsQuotedForTheTerminal) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    std::istringstream in(c.text);
-    script::Script script;
-    script::ScriptError error;
-    EXPECT_FALSE(script::ParseScript(in, script, error));
+    script::ScriptError error = RefusalOf(c.text);
     EXPECT_EQ(error.message.substr(error.message.find("no key")), c.says);
   }
 }
