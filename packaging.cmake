@@ -5,9 +5,11 @@ include(GNUInstallDirs)
 
 # The installed files name each other by the configured prefix: the
 # program's --help, the man page and the guide are made for it at build
-# time, and the Debian package installs into that prefix too.
+# time, and the Debian package installs into that prefix too. The build
+# tree's program, which is never installed, names the source tree's.
 set(SPRITE16_DOC_DIR ${CMAKE_INSTALL_FULL_DATADIR}/doc/sprite16)
-target_compile_definitions(sprite16 PRIVATE SPRITE16_GUIDE="${SPRITE16_DOC_DIR}/guide.md")
+target_compile_definitions(sprite16 PRIVATE SPRITE16_GUIDE="${CMAKE_SOURCE_DIR}/docs/guide.md"
+                                            SPRITE16_MAN_PAGE="man -l ${CMAKE_SOURCE_DIR}/docs/sprite16.1")
 
 # The installed program is linked as a distribution links one: the system's
 # shared libraries only, its relocations all made at start and then read
@@ -15,7 +17,8 @@ target_compile_definitions(sprite16 PRIVATE SPRITE16_GUIDE="${SPRITE16_DOC_DIR}/
 sprite16_program(sprite16_installed)
 set_target_properties(sprite16_installed PROPERTIES OUTPUT_NAME sprite16
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/installed)
-target_compile_definitions(sprite16_installed PRIVATE SPRITE16_GUIDE="${SPRITE16_DOC_DIR}/guide.md")
+target_compile_definitions(sprite16_installed PRIVATE SPRITE16_GUIDE="${SPRITE16_DOC_DIR}/guide.md"
+                                                      SPRITE16_MAN_PAGE="man sprite16")
 target_link_options(sprite16_installed PRIVATE -Wl,-z,relro -Wl,-z,now)
 add_custom_command(TARGET sprite16_installed POST_BUILD
                    COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:sprite16_installed>)
@@ -107,4 +110,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0 (>= 2.0.12)")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# Debian's policy keeps packages in /usr (never /usr/local, nor /opt):
+# cpack -G DEB of a build configured for another prefix refuses, naming the
+# README's recipe, rather than make a package that lintian refuses. CPack
+# reads this file as it starts each generator.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_BINARY_DIR}/cpack-deb-prefix.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} @ONLY CONTENT [[
+if(CPACK_GENERATOR STREQUAL "DEB" AND NOT CPACK_PACKAGING_INSTALL_PREFIX STREQUAL "/usr")
+  message(NOTICE "cpack: a Debian package installs into /usr, this build into ${CPACK_PACKAGING_INSTALL_PREFIX}: "
+                 "make it as the README's \"As a Debian package\" does (-DCMAKE_INSTALL_PREFIX=/usr, in build-deb/)")
+  message(FATAL_ERROR "no package made")
+endif()
+]])
 include(CPack)

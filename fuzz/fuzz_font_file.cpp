@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::ScratchScope scratch;
   fuzz::WriteScratchFile(screen::kTextFontFileName, {reinterpret_cast<const char*>(data), size});
   app::ResetMachine();
-  platform::dos::ConfineToCurrentDirectory(true);
+  disk::ConfineToCurrentDirectory(true);
   bool ended = false;
   try {
     screen::EnterGraphics();

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Reads every #include "..." of src/ and fails when a folder includes from a
-# folder above it, or from another folder of its own layer. The layers, from
-# the bottom up (folders on one line share a layer):
+# folder above it, or from another folder of its own layer, and when units of
+# one folder include each other round a loop (a .h and its .cpp are one
+# unit). The layers, from the bottom up (folders on one line share a layer):
 LAYERS=(
+  "disk"
   "platform"
   "common"
   "keyboard"
@@ -27,6 +29,8 @@ for i in "${!LAYERS[@]}"; do
 done
 
 status=0
+# "FROM TO" for every include of one unit by another of its folder.
+edges=$(mktemp); trap 'rm -f "$edges"' EXIT
 for dir in "$src"/*/; do
   folder=$(basename "$dir")
   if [[ -z "${rank[$folder]+set}" ]]; then
@@ -38,7 +42,11 @@ for dir in "$src"/*/; do
     target=$(sed -E 's/.*#include "([^"]*)".*/\1/' <<<"$text")
     [[ "$target" == */* ]] || continue   # a file directly in src/
     to=${target%%/*}
-    [[ "$to" == "$folder" ]] && continue
+    if [[ "$to" == "$folder" ]]; then
+      from=${file#"$src"/}
+      [[ "${from%.*}" != "${target%.*}" ]] && echo "${from%.*} ${target%.*}" >>"$edges"
+      continue
+    fi
     if [[ -z "${rank[$to]+set}" ]]; then
       echo "${file#"$src"/}:$line includes $target, from src/$to/, which is in no layer"
       status=1
@@ -48,5 +56,11 @@ for dir in "$src"/*/; do
     fi
   done < <(grep -Hn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' -r "$dir" || true)
 done
-if (( status == 0 )); then echo "layers: every include of src/ comes from a layer below"; fi
+# tsort names the units of each loop it finds.
+if ! loops=$(tsort "$edges" 2>&1 >/dev/null); then
+  echo "units include each other round a loop:"
+  sed -E 's/^tsort: //' <<<"$loops" | grep -v 'input contains a loop' | sed 's/^/  /'
+  status=1
+fi
+if (( status == 0 )); then echo "layers: every include of src/ comes from a layer below, and no units include each other round a loop"; fi
 exit $status

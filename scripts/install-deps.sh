@@ -7,10 +7,12 @@
 #                                  also the page test's npm packages (npm ci in tests/web/)
 #   scripts/install-deps.sh --check GROUP...   only name what is missing of those groups
 #
-# As root it runs apt-get for the Debian packages that are missing. As
-# another user it names them with the line to run, and fails only when the
+# As root it runs apt-get for the Debian packages that are missing, a line
+# a step. As another user it names them with the line to run (with sudo
+# where the user may use it, else one for root), and fails only when the
 # build itself cannot go on: without the rest the tests that need them are
-# skipped, each saying why. Where there is no dpkg-query (not Debian) it
+# skipped, each saying why; so are the tests whose npm packages npm cannot
+# fetch. Where there is no dpkg-query (not Debian) it
 # checks no package: the build then says which library CMake cannot find.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -34,7 +36,9 @@ firefox_group=(firefox-esr)
 # only when there is none.
 command -v node >/dev/null || { web_group+=(nodejs); page_group+=(nodejs); }
 command -v npm >/dev/null || page_group+=(npm)
-groups=(run web test window fuzz package pictures page firefox)
+# A fresh Debian in a chroot, for bench/fresh_debian.sh.
+fresh_group=(debootstrap)
+groups=(run web test window fuzz package pictures page firefox fresh)
 
 usage() {
   echo "usage: scripts/install-deps.sh run | web | test" >&2
@@ -55,12 +59,84 @@ missing_of() {
   done | sort -u
 }
 
+# Whether this user may run apt-get through sudo: sudo lets them in now
+# (sudo -n -l), or they are in a group that Debian's sudoers (sudo) or
+# another system's (admin, wheel) lets in, when sudo would ask a password.
+may_sudo() {
+  command -v sudo >/dev/null || return 1
+  sudo -n -l >/dev/null 2>&1 && return 0
+  id -nG 2>/dev/null | tr ' ' '\n' | grep -qxE 'sudo|admin|wheel'
+}
+
+# Prints the line that installs the packages named: as root apt-get itself,
+# with sudo for a user who may use it, and otherwise su -c, whose line in
+# quotes is also the one to hand an administrator.
 install_line() {
   local line="apt-get install --no-install-recommends $*"
   if [ "$(id -u)" -eq 0 ]; then echo "  $line"
-  elif command -v sudo >/dev/null; then echo "  sudo $line"
-  else echo "  su -c '$line'"
+  elif may_sudo; then echo "  sudo $line"
+  else
+    echo "  su -c '$line'"
+    echo "  (su asks for root's password; without it, ask an administrator to run the line in quotes)"
   fi
+}
+
+# Installs the packages named, as root, saying what it does: one line a
+# step, and on a terminal apt's progress on one line that keeps changing.
+# apt's own output goes to a log, shown only when it fails.
+apt_install() {
+  export DEBIAN_FRONTEND=noninteractive
+  local log
+  log=$(mktemp "${TMPDIR:-/tmp}/sprite16-apt-XXXXXX.log")
+  echo "install-deps: updating apt's package lists"
+  if ! apt-get update >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    echo "install-deps: apt-get update failed (its output: $log)" >&2
+    return 1
+  fi
+  # What apt would do: the packages it would install, with their
+  # dependencies, and the bytes it would fetch.
+  local plan count bytes
+  if ! plan=$(apt-get install -s --no-install-recommends "$@" 2>&1); then
+    tail -n 20 <<<"$plan" >&2
+    echo "install-deps: apt-get cannot install them (the lines above say why)" >&2
+    return 1
+  fi
+  count=$(grep -c '^Inst ' <<<"$plan" || true)
+  bytes=$(apt-get install -qq --print-uris --no-install-recommends "$@" 2>/dev/null |
+    awk '{ sum += $3 } END { printf "%d", sum }') || bytes=0
+  local size="about $(((bytes + 500000) / 1000000)) MB" time="a minute or so"
+  [ "$bytes" -ge 500000 ] || size="less than 1 MB"
+  [ "$bytes" -lt 100000000 ] || time="a few minutes"
+  local packages="$count packages"
+  [ "$count" != 1 ] || packages="1 package"
+  echo "install-deps: installing $packages (those named and what they need), $size to fetch: $time"
+  local status=0
+  # Its status lines (fd 3) to the progress line, all else to the log.
+  apt-get install -y -qq --no-install-recommends -o APT::Status-Fd=3 "$@" 3>&1 >"$log" 2>&1 | apt_progress ||
+    status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 20 "$log" >&2
+    echo "install-deps: apt-get install failed (its output: $log)" >&2
+    return 1
+  fi
+  rm -f "$log"
+  echo "install-deps: installed"
+}
+
+# apt's status lines (APT::Status-Fd: "dlstatus:N:PERCENT:what" while it
+# fetches, "pmstatus:PACKAGE:PERCENT:what" while it installs) as one line
+# on the terminal.
+apt_progress() {
+  [ -t 1 ] || { cat >/dev/null; return 0; }
+  local kind item percent what
+  while IFS=: read -r kind item percent what; do
+    case "$kind" in
+      dlstatus) printf '\r  fetching   %3.0f%%  %-50.50s' "$percent" "$what" ;;
+      pmstatus) printf '\r  installing %3.0f%%  %-50.50s' "$percent" "$what" ;;
+    esac
+  done
+  printf '\r%72s\r' ''
 }
 
 # The pinned npm packages of a folder of tests (package-lock.json), fetched
@@ -80,6 +156,9 @@ install_npm_packages() {
   fi
   cp "$folder/package-lock.json" "$folder/node_modules/.installed-lock"
 }
+
+# Sourced (as by its test), it only defines the functions above.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
 
 if [ "${1:-}" = --check ]; then
   shift
@@ -102,10 +181,8 @@ mapfile -t missing_needed < <(missing_of "${needed[@]}")
 mapfile -t missing < <(missing_of "${needed[@]}" "${wanted[@]}")
 
 if [ ${#missing[@]} -gt 0 ] && [ "$(id -u)" -eq 0 ]; then
-  echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  echo "install-deps: missing ${missing[*]}"
+  apt_install "${missing[@]}"
 elif [ ${#missing_needed[@]} -gt 0 ]; then
   echo "sprite16 needs some packages. Install them with:" >&2
   install_line "${missing[@]}" >&2
@@ -116,7 +193,8 @@ elif [ ${#missing[@]} -gt 0 ]; then
 fi
 
 if [ "${1:-test}" = test ]; then
-  # As root the set-up must be whole; another user may go on without these tests.
-  install_npm_packages "$root/tests/web" "the page test" || [ "$(id -u)" -ne 0 ]
-  install_npm_packages "$root/tests/formats" "the format readers' test" || [ "$(id -u)" -ne 0 ]
+  # Without these packages (no way to the npm registry) everything else
+  # still runs, as root too: their tests are skipped and say why.
+  install_npm_packages "$root/tests/web" "the page test" || true
+  install_npm_packages "$root/tests/formats" "the format readers' test" || true
 fi

@@ -6,8 +6,9 @@
 #   that the installed man page and guide name /usr/local's paths, and
 #   nothing that only the source tree has; then follows the installed
 #   guide's first minute from there: its commands, with its script in place
-#   of the keys;
+#   of the keys; then removes the install by the README's uninstall line;
 # - lints the man page and the desktop entry;
+# - checks that cpack refuses a Debian package of that /usr/local build;
 # - runs the README's package commands verbatim (in build-deb/), checks the
 #   package with lintian (no warning), unpacks it into a scratch directory
 #   and runs the unpacked binary headless on a short script.
@@ -88,6 +89,28 @@ cmp -s "$work/home/sprites/examples.dat" "$doc/examples.dat" || fail "the first 
 echo "== the man page and the desktop entry"
 mandoc -Tlint -W warning docs/sprite16.1 || fail "mandoc -Tlint finds fault with the man page"
 desktop-file-validate "$prefix/share/applications/sprite16.desktop" || fail "the desktop entry is not valid"
+
+echo "== the README's uninstall"
+mapfile -t uninstall_lines < <(readme_block "<!-- the uninstall:")
+if [ "${uninstall_lines[0]:-}" != "sudo xargs -d '\n' rm -f -- < build/install_manifest.txt" ]; then
+  fail "the README's uninstall line is not the one checked here"
+else
+  # The manifest names the installed paths without DESTDIR: the line runs
+  # on a copy of it that names those under DESTDIR, never on /usr/local.
+  sed "s|^|$work/install|" build/install_manifest.txt >"$work/install_manifest.txt"
+  xargs -d '\n' rm -f -- < "$work/install_manifest.txt"
+  left=$(find "$work/install" -type f)
+  [ -z "$left" ] || fail "the README's uninstall left files: $left"
+fi
+
+echo "== no Debian package of the /usr/local build"
+rm -f build/sprite16_*.deb
+status=0
+refusal=$(cd build && cpack -G DEB 2>&1) || status=$?
+[ "$status" -ne 0 ] || fail "cpack -G DEB of a build for /usr/local did not refuse"
+! ls build/sprite16_*.deb >/dev/null 2>&1 || fail "cpack -G DEB of a build for /usr/local made a package"
+grep -q "^cpack: .*As a Debian package" <<<"$refusal" || fail "cpack's refusal names no recipe: $refusal"
+grep "^cpack: " <<<"$refusal" | sed 's/^/  /'
 
 echo "== the README's Debian package"
 mapfile -t package_lines < <(readme_block "<!-- the package:")

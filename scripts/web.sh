@@ -27,15 +27,32 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-[ "$setup" = 0 ] || "$root/scripts/install-deps.sh" web
+# One line a step on standard error (standard output is the page's folder
+# with --build-only).
+say() { echo "web.sh: $*" >&2; }
+# The build's progress: on a terminal one line that keeps changing, else
+# nothing (a test's log).
+progress() {
+  if [ -t 2 ]; then
+    grep --line-buffered -E '^\[ *[0-9]+%\]' | while IFS= read -r line; do printf '\r%-78.78s' "$line" >&2; done
+    printf '\r%78s\r' '' >&2
+  else
+    cat >/dev/null
+  fi
+}
+
+[ "$setup" = 0 ] || "$root/scripts/install-deps.sh" web >&2
 # Debian's Emscripten finds its JavaScript packages there.
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+say "configuring the page's build in $build (Emscripten)"
 # emcmake names the cmake line it runs on standard error: not an error.
 emcmake cmake -S "$root" -B "$build" -DSPRITE16_WEB=ON -DSPRITE16_WINDOW=OFF -DSPRITE16_TESTS=OFF \
   -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-O2 \
   >/dev/null 2> >(grep -v '^configure: ' >&2)
-cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null
+say "building the page (the first build takes longest)"
+cmake --build "$build" -j"${JOBS:-$(nproc)}" | progress
 page="$build/page"
+say "the page is in $page"
 if [ "$serve" = 0 ]; then
   echo "$page"
   exit 0

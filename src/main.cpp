@@ -11,14 +11,15 @@
 #include <new>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/crash_rescue.h"
 #include "app/program.h"
 #include "script/script.h"
 #include "window/window.h"
-#include "platform/pc_keys.h"
-#include "platform/save_journal.h"
+#include "disk/files.h"
+#include "disk/save_journal.h"
 #include "platform/runtime.h"
 #include "commands/command_line.h"
 #include "version.h"
@@ -61,8 +62,9 @@ int RunScript(const std::string& path, const app::RunOptions& run) {
 int Main(int argc, char** argv) {
   CLI::App cli{"sprite16 " SPRITE16_VERSION
                ": a full-screen, keyboard-only editor for 16x16 sprites in 256 colours.\n"
-               "It edits the raw .dat sprite banks of the current directory. The keys and the\n"
-               "screens: man sprite16, and the users' guide, " SPRITE16_GUIDE ".",
+               "It edits the raw .dat sprite banks of the current directory.\n"
+               "The keys and the screens: " SPRITE16_MAN_PAGE "\n"
+               "The users' guide: " SPRITE16_GUIDE,
                "sprite16"};
   auto help = std::make_shared<commands::HelpFormatter>();
   cli.formatter(help);
@@ -95,7 +97,7 @@ int Main(int argc, char** argv) {
   help->AddForm({"", "--headless --script FILE [--heap-limit BYTES] [BANK.dat]",
                  "The editor without a window, its keys taken from the script FILE (- for standard input)"});
   commands::ToolCommands commands(cli, *help);
-  cli.footer(script::ScriptHelp() + "\nKey names:\n" + std::string(platform::AllKeyNamesHelp()) + "\n" +
+  cli.footer(script::ScriptHelp() + "\n" +
              commands::ExitCodesHelp("Exit codes of the editor", exit_codes::kEditorMeanings) + "\n" +
              commands::ExitCodesHelp("Exit codes of the commands", exit_codes::kCommandMeanings));
 
@@ -113,10 +115,15 @@ int Main(int argc, char** argv) {
     return exit_codes::kBadUse;
   }
   platform::runtime::FailWritesOverTheSizeLimit();
+  // A tool's run looks at each directory once, and makes the names of what
+  // it wrote durable once a directory, as it ends.
+  std::optional<disk::WriteBatch> toolRun;
+  if (commands.Chosen()) toolRun.emplace();
   // What a sprite16 killed in the middle of a save left behind.
-  platform::dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   // The tools never reach the editor or its window.
   if (std::optional<int> code = commands.Run()) return *code;
+  toolRun.reset();
   if (cli.count("--heap-limit") > 0) run.heapLimit = heapLimit;
   if (headless != !scriptPath.empty()) {
     std::cerr << "sprite16: --headless and --script go together\nTry 'sprite16 --help'.\n";

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,56 @@ TEST_F(BinaryTest, HelpExitsZeroAndListsTheDirectivesAndKeyNames) {
   for (const char* word : {"--headless", "--script", "--heap-limit", "idle", "shot", "ctrlbreak", "kpminus", "pgdn",
                            "f6", "slash", "lshift"})
     EXPECT_NE(o.out.find(word), std::string::npos) << word;
+}
+
+// The build tree's program sends the reader to the source tree's man page
+// and guide, which are there, not to an install that may never be made.
+TEST_F(BinaryTest, HelpNamesOnlyFilesThatExist) {
+  Outcome o = Run({"--help"});
+  ASSERT_EQ(o.exitCode, 0);
+  std::vector<std::string> named;
+  std::istringstream words(o.out);
+  for (std::string w; words >> w;) {
+    if (w.front() != '/') continue;
+    while (!w.empty() && (w.back() == '.' || w.back() == ',' || w.back() == ')')) w.pop_back();
+    named.push_back(w);
+    EXPECT_TRUE(std::filesystem::is_regular_file(w)) << w << " is named by --help:\n" << o.out;
+  }
+  EXPECT_TRUE(std::ranges::any_of(named, [](const std::string& p) { return p.ends_with("/docs/guide.md"); })) << o.out;
+  EXPECT_TRUE(std::ranges::any_of(named, [](const std::string& p) { return p.ends_with("/docs/sprite16.1"); })) << o.out;
+}
+
+// The words of the paragraph of --help under the line that starts with
+// `title`, to the next blank line.
+std::vector<std::string> WordsUnder(const std::string& help, const std::string& title) {
+  std::vector<std::string> words;
+  size_t at = help.find("\n" + title);
+  if (at == std::string::npos) return words;
+  std::istringstream lines(help.substr(help.find('\n', at + 1) + 1));
+  for (std::string line; std::getline(lines, line) && !line.empty();) {
+    std::istringstream ws(line);
+    for (std::string w; ws >> w;) words.push_back(w);
+  }
+  return words;
+}
+
+// What --help lists is what a script takes: each key name after `key`,
+// each modifier after hold and release and joined to a key with +.
+TEST_F(BinaryTest, EveryKeyNameAndModifierThatHelpListsRunsInAScript) {
+  Outcome o = Run({"--help"});
+  ASSERT_EQ(o.exitCode, 0);
+  const std::vector<std::string> keys = WordsUnder(o.out, "Key names");
+  const std::vector<std::string> modifiers = WordsUnder(o.out, "Modifiers");
+  ASSERT_FALSE(keys.empty()) << o.out;
+  ASSERT_FALSE(modifiers.empty()) << o.out;
+  for (const std::string& key : keys) {
+    SCOPED_TRACE("key " + key);
+    EXPECT_EQ(testing_support::RunScript("key " + key + "\n").exitCode, 0);
+  }
+  for (const std::string& m : modifiers) {
+    SCOPED_TRACE("modifier " + m);
+    EXPECT_EQ(testing_support::RunScript("hold " + m + "\nkey a\nrelease " + m + "\nkey " + m + "+a\n").exitCode, 0);
+  }
 }
 
 // The help speaks of values as a person would (N, FILE, BYTES), with one
@@ -170,11 +221,13 @@ TEST_F(BinaryTest, ScriptedExitEndsWithCode1) {
   EXPECT_EQ(o.err, "");
 }
 
-// The error box's BEL is the stand-in PC's beep, not the terminal's bell.
-TEST_F(BinaryTest, TheErrorBeepWritesNothingToTheTerminal) {
-  Outcome o = RunScriptFile("key enter\nkey alt+d\nkey y\nkey enter\nkey esc\nkey y\n");
+// The runner's standard output is the program's console: each error box's
+// BEL reaches it, once a box.
+TEST_F(BinaryTest, EachErrorBoxWritesItsBelToTheRunnersStandardOutput) {
+  // Alt+D, Y on the one sprite there is: "can not delete" twice.
+  Outcome o = RunScriptFile("key enter\nkey alt+d\nkey y\nkey enter\nkey alt+d\nkey y\nkey enter\nkey esc\nkey y\n");
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.out, "\a\a");
   EXPECT_EQ(o.err, "");
 }
 

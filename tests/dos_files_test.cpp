@@ -47,8 +47,8 @@ TEST(FileHandles, ResetClosesEveryKindOfHandleStillOpen) {
   bool unsupported = false;
   EXPECT_NE(dos::OpenForReading("a.dat"), dos::kNoHandle);
   EXPECT_NE(dos::OpenForWriting("a.dat"), dos::kNoHandle);
-  EXPECT_NE(dos::CreateUnique("", temporary), dos::kNoHandle);
-  EXPECT_NE(dos::CreateUnnamed("", unsupported), dos::kNoHandle);
+  EXPECT_NE(disk::CreateUnique("", temporary), dos::kNoHandle);
+  EXPECT_NE(disk::CreateUnnamed("", unsupported), dos::kNoHandle);
   EXPECT_EQ(OpenDescriptors(), before + 4);
   app::ResetMachine();
   EXPECT_EQ(OpenDescriptors(), before);
@@ -60,7 +60,7 @@ TEST(FileServices, ConfinedNamesWithADirectoryPartAreRefused) {
   ASSERT_EQ(::mkdir((dir.path() + "/sub").c_str(), 0755), 0);
   dir.WriteFile("sub/b.dat", "y");
   app::ResetMachine();
-  dos::ConfineToCurrentDirectory(true);
+  disk::ConfineToCurrentDirectory(true);
 
   dos::Handle here = dos::OpenForReading("a.dat");
   EXPECT_NE(here, dos::kNoHandle);
@@ -68,19 +68,19 @@ TEST(FileServices, ConfinedNamesWithADirectoryPartAreRefused) {
   bool flag = false;
   EXPECT_EQ(dos::OpenForReading("sub/b.dat"), dos::kNoHandle);
   EXPECT_EQ(dos::OpenForWriting("./a.dat"), dos::kNoHandle);
-  EXPECT_EQ(dos::CreateUnique("sub/", name), dos::kNoHandle);
-  EXPECT_EQ(dos::CreateUnique(dir.path() + "/", name), dos::kNoHandle);
-  EXPECT_EQ(dos::CreateUnnamed("../", flag), dos::kNoHandle);
-  EXPECT_FALSE(dos::LinkUnnamed(here, "sub/c.dat", flag));
-  EXPECT_FALSE(dos::Link("a.dat", "sub/d.dat", flag, flag));
-  EXPECT_FALSE(dos::Rename("a.dat", "sub/a.dat"));
-  EXPECT_FALSE(dos::Remove("sub/b.dat"));
+  EXPECT_EQ(disk::CreateUnique("sub/", name), dos::kNoHandle);
+  EXPECT_EQ(disk::CreateUnique(dir.path() + "/", name), dos::kNoHandle);
+  EXPECT_EQ(disk::CreateUnnamed("../", flag), dos::kNoHandle);
+  EXPECT_FALSE(disk::LinkUnnamed(here, "sub/c.dat", flag));
+  EXPECT_FALSE(disk::Link("a.dat", "sub/d.dat", flag, flag));
+  EXPECT_FALSE(disk::Rename("a.dat", "sub/a.dat"));
+  EXPECT_FALSE(disk::Remove("sub/b.dat"));
   if (here != dos::kNoHandle) dos::Close(here);
   EXPECT_EQ(std::filesystem::directory_iterator(dir.path() + "/sub")->path().filename(), "b.dat");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path() + "/sub"), {}), 1);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 
-  dos::ClearFaults();
+  disk::ClearFaults();
   dos::Handle there = dos::OpenForReading("sub/b.dat");
   EXPECT_NE(there, dos::kNoHandle);
   if (there != dos::kNoHandle) dos::Close(there);
@@ -96,7 +96,7 @@ TEST(FileServices, AConfinedSaveLeavesNothingOutside) {
   for (const char* typed : {"../esc", "link"}) {
     SCOPED_TRACE(typed);
     RunScript(std::string("key enter\nkey alt+s\ntype ") + typed + "\nkey enter\nkey y\n", {},
-              [] { dos::ConfineToCurrentDirectory(true); });
+              [] { disk::ConfineToCurrentDirectory(true); });
     EXPECT_TRUE(testing_support::ShowsOneLineBox("ERROR - CAN NOT WRITE FILE."));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outer.path()), {}), 1) << "only inner/";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), {}), 1) << "only the link";

@@ -216,7 +216,7 @@ TEST_F(ExportFormats, AnAtlasAndItsSheetAreCheckedTogetherAndNeitherIsLeftHalfWr
   dir_.WriteFile("b.png", "old");
   Outcome o = Run({"export", "b.dat", "-o", "b.json"});
   EXPECT_EQ(o.exitCode, 1);
-  EXPECT_EQ(o.err, "sprite16 export: b.png exists; --force replaces it\n");
+  EXPECT_EQ(o.err, "sprite16 export: b.png exists (the sheet that b.json names, written beside it); --force replaces it\n");
   EXPECT_FALSE(Exists("b.json"));
   EXPECT_EQ(dir_.ReadFile("b.png"), "old");
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "platform/file_replace.h"
-#include "platform/save_journal.h"
+#include "disk/file_replace.h"
+#include "disk/save_journal.h"
 #include "support/environment.h"
 #include "support/file_checks.h"
 #include "support/script_run.h"
@@ -41,7 +41,7 @@ std::string JournalTheSave(const std::string& bank = "bank.dat", const std::stri
   EXPECT_NE(file, dos::kNoHandle);
   std::vector<uint8_t> old(before.begin(), before.end());
   std::string journal =
-      dos::BeginJournal(bank, file, old, after.data(), static_cast<uint32_t>(after.size())).name;
+      disk::BeginJournal(bank, file, old, after.data(), static_cast<uint32_t>(after.size())).name;
   dos::Close(file);
   EXPECT_FALSE(journal.empty());
   return journal;
@@ -57,7 +57,7 @@ void WritePartly(const std::string& bank, const std::string& bytes, size_t writt
 
 std::string FinishedAtStart() {
   testing::internal::CaptureStderr();
-  dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   return testing::internal::GetCapturedStderr();
 }
 
@@ -87,7 +87,7 @@ TEST(JournalTrust, AJournalSwappedInBetweenTheLookAndTheOpenIsNeverApplied) {
   int swaps = 0;
   std::string error;
   std::string at = fs::path(journal).filename().string();
-  dos::SetBeforeOpeningFound([&](const std::string& name) {
+  disk::SetBeforeOpeningFound([&](const std::string& name) {
     if (name != at) return;
     // The other user does it, in their own directory.
     swaps += RunUnprivileged(
@@ -96,7 +96,7 @@ TEST(JournalTrust, AJournalSwappedInBetweenTheLookAndTheOpenIsNeverApplied) {
   ASSERT_EQ(::chdir("theirs"), 0);
   std::string said = FinishedAtStart();
   ASSERT_EQ(::chdir(".."), 0);
-  dos::ClearFaults();
+  disk::ClearFaults();
   ASSERT_EQ(swaps, 1) << "the swap happened between the look and the open " << error;
   EXPECT_EQ(said, "");
   EXPECT_EQ(dir.ReadFile("theirs/victim.dat"), kOld) << "root's file written from another user's journal";
@@ -283,7 +283,7 @@ TEST(JournalTrust, ABankThatGrewWithOtherBytesKeepsItsJournal) {
 TEST(JournalTrust, AnInPlaceSaveWithNoJournalSaysSo) {
   ScratchDirectory dir;
   StateHome state(dir.path());
-  const std::string large = BankPattern(platform::dos::kLargestJournaledFile + 256, 4);
+  const std::string large = BankPattern(disk::kLargestJournaledFile + 256, 4);
   dir.WriteFile("bank.dat", kOld);
   ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
   testing::internal::CaptureStderr();

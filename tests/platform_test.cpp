@@ -301,16 +301,16 @@ TEST_F(FileServicesTest, SearchFindsMatchingFilesOnlyThenReportsTheEnd) {
 
 TEST_F(FileServicesTest, InjectedFaultsFailTheNextCallsOnly) {
   dir.WriteFile("a.dat", "abc");
-  dos::InjectFault(dos::FileOp::Open, 1);
+  disk::InjectFault(disk::FileOp::Open, 1);
   EXPECT_EQ(dos::OpenForReading("a.dat"), dos::kNoHandle);
   dos::Handle f = dos::OpenForReading("a.dat");
   ASSERT_NE(f, dos::kNoHandle);
-  dos::InjectFault(dos::FileOp::Read, 1);
+  disk::InjectFault(disk::FileOp::Read, 1);
   char b[3];
   uint32_t done = 0;
   EXPECT_FALSE(dos::Read(f, b, 3, done));
   EXPECT_TRUE(dos::Read(f, b, 3, done));
-  dos::InjectFault(dos::FileOp::Close, 1);
+  disk::InjectFault(disk::FileOp::Close, 1);
   EXPECT_FALSE(dos::Close(f));
 }
 

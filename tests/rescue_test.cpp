@@ -136,7 +136,7 @@ TEST(Rescue, GoesWhereverTheCurrentDirectoryTakesNone) {
       for (int i = 1; i <= 99; ++i) fs::create_directory(app::RescueFileName(i));
     ::testing::internal::CaptureStderr();
     RunResult run = RunScriptAfterStart("key enter\nkey ins\nkey ctrl+c\n", [&] {
-      if (c.failingWrites > 0) platform::dos::InjectFault(platform::dos::FileOp::Write, c.failingWrites);
+      if (c.failingWrites > 0) disk::InjectFault(disk::FileOp::Write, c.failingWrites);
     });
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(run.exitCode, 255);

@@ -254,6 +254,30 @@ TEST(ScriptParse, BadLinesAreRefusedNamingTheLine) {
   }
 }
 
+// The refused character is quoted so that the terminal shows it: UTF-8 as
+// it is, a control byte or a byte of no UTF-8 escaped, never raw.
+TEST(ParseScript, ARefusedCharacterIsQuotedForTheTerminal) {
+  const struct {
+    std::string text;
+    const char* says;
+  } cases[] = {
+      {"type caf\xC3\xA9\n", "no key types the character '\xC3\xA9'"},
+      {"type \xE2\x82\xAC" "5\n", "no key types the character '\xE2\x82\xAC'"},
+      {"type caf\xC3\n", "no key types the character '\\xC3'"},
+      {"type a\x1B[2J\n", "no key types the character '\\x1B'"},
+      {"type a\x7F\n", "no key types the character '\\x7F'"},
+      {"type \xC2\x9B\n", "no key types the character '\\xC2'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::istringstream in(c.text);
+    script::Script script;
+    script::ScriptError error;
+    EXPECT_FALSE(script::ParseScript(in, script, error));
+    EXPECT_EQ(error.message.substr(error.message.find("no key")), c.says);
+  }
+}
+
 // --- Reading a script from a file ---
 
 TEST(LoadScript, AScriptIsReadWholeAcrossReadsAndItsLastLineNeedsNoNewline) {

@@ -9,14 +9,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/dos_files.h"
-#include "platform/file_replace.h"
-#include "platform/save_journal.h"
+#include "disk/file_replace.h"
+#include "disk/save_journal.h"
 #include "support/environment.h"
 #include "support/file_checks.h"
 #include "support/script_run.h"
@@ -34,20 +36,21 @@ const std::string kNew = BankPattern(2048, 2);
 
 // Journals the write of kNew over bank.dat (which holds kOld and has a
 // second name, other.dat) as an in-place save does; gives the journal.
-std::string JournalTheSave(const std::string& before = kOld, const std::string& after = kNew) {
-  dos::Handle file = dos::OpenForWriting("bank.dat");
+std::string JournalTheSave(const std::string& before = kOld, const std::string& after = kNew,
+                           const std::string& bank = "bank.dat") {
+  dos::Handle file = dos::OpenForWriting(dos::FileName::OfHost(bank));
   EXPECT_NE(file, dos::kNoHandle);
   std::vector<uint8_t> old(before.begin(), before.end());
   std::string journal =
-      dos::BeginJournal("bank.dat", file, old, after.data(), static_cast<uint32_t>(after.size())).name;
+      disk::BeginJournal(bank, file, old, after.data(), static_cast<uint32_t>(after.size())).name;
   dos::Close(file);
   return journal;
 }
 
 // What a kill can leave of the file: the first `written` bytes of the new
 // contents over the old, cut to the new length or not yet.
-void WritePartly(size_t written, bool truncated) {
-  int fd = ::open("bank.dat", O_WRONLY);
+void WritePartly(size_t written, bool truncated, const std::string& bank = "bank.dat") {
+  int fd = ::open(bank.c_str(), O_WRONLY);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::pwrite(fd, kNew.data(), written, 0), static_cast<ssize_t>(written));
   if (truncated) {
@@ -55,6 +58,8 @@ void WritePartly(size_t written, bool truncated) {
   }
   ::close(fd);
 }
+
+pid_t EndedProcess();
 
 struct Cut {
   const char* what;
@@ -100,10 +105,51 @@ TEST(CutShortSave, AGrowingWriteCutAnywhereIsFinished) {
   JournalTheSave(small, kOld);
   dir.WriteFile("other.dat", kOld.substr(0, 4096));  // in place: the one file
   testing::internal::CaptureStderr();
-  dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(dir.ReadFile("bank.dat"), kOld);
   EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"bank.dat", "other.dat"}));
+}
+
+// A tool's run looks at a directory once: the journals of every bank it
+// reads there are found by that one look, and the leftovers of killed
+// programs are removed by it.
+TEST(CutShortSave, OneLookAtADirectoryServesEveryBankOfAToolsRun) {
+  ScratchDirectory dir;
+  StateHome state(dir.path());
+  std::string ended = ".sprite16-" + std::to_string(EndedProcess()) + "-3.tmp";
+  dir.WriteFile(ended, "left by a kill");
+  for (const char* bank : {"a.dat", "b.dat", "c.dat"}) {
+    dir.WriteFile(bank, kOld);
+    ASSERT_EQ(::link(bank, (std::string(bank) + ".link").c_str()), 0);
+  }
+  for (const char* bank : {"a.dat", "c.dat"}) {
+    JournalTheSave(kOld, kNew, bank);
+    WritePartly(1000, false, bank);
+  }
+  testing::internal::CaptureStderr();
+  {
+    disk::WriteBatch run;
+    disk::FinishCutShortWritesAtStart();
+    EXPECT_FALSE(fs::exists(ended));
+    dir.WriteFile(ended, "made after the run's look");
+    for (const char* bank : {"a.dat", "b.dat", "c.dat"}) dos::FinishCutShortWritesOf(bank);
+    EXPECT_EQ(dos::WriteNewFile("new.dat", kNew.data(), static_cast<uint32_t>(kNew.size())),
+              dos::NewFileResult::Written);
+  }
+  // Each said once, in the order of the journals' names (their inodes).
+  std::vector<std::string> said;
+  std::istringstream lines(testing::internal::GetCapturedStderr());
+  for (std::string line; std::getline(lines, line);) said.push_back(line);
+  std::sort(said.begin(), said.end());
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "sprite16: finished the save of " + dir.path() + "/a.dat that was cut short",
+                      "sprite16: finished the save of " + dir.path() + "/c.dat that was cut short"}));
+  EXPECT_EQ(dir.ReadFile("a.dat"), kNew);
+  EXPECT_EQ(dir.ReadFile("b.dat"), kOld);
+  EXPECT_EQ(dir.ReadFile("c.dat"), kNew);
+  EXPECT_EQ(dir.ReadFile("new.dat"), kNew);
+  EXPECT_TRUE(fs::exists(ended)) << "the directory was looked at once";
 }
 
 TEST(CutShortSave, AFileChangedSinceKeepsItsJournalAndIsNotTouched) {
@@ -121,7 +167,7 @@ TEST(CutShortSave, AFileChangedSinceKeepsItsJournalAndIsNotTouched) {
   std::string changed = dir.ReadFile("bank.dat");
   // Named once in a run, by the start or by the load that follows it.
   testing::internal::CaptureStderr();
-  dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   dos::FinishCutShortWritesOf("bank.dat");
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "sprite16: kept " + journal + ": " + dir.path() + "/bank.dat has changed since its save was cut short\n");
@@ -138,7 +184,7 @@ TEST(CutShortSave, AJournalWhoseFileIsGoneIsKept) {
   ASSERT_EQ(::unlink("bank.dat"), 0);
   dir.WriteFile("bank.dat", kOld);  // another file of that name
   testing::internal::CaptureStderr();
-  dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "sprite16: kept " + journal + ": " + dir.path() +
                 "/bank.dat is gone, cannot be written or is another file now; its save was cut short\n");
@@ -155,7 +201,7 @@ TEST(CutShortSave, AnotherUsersJournalIsNeverApplied) {
   std::string journal = JournalTheSave();
   ASSERT_EQ(::chown(journal.c_str(), 65534, 65534), 0);
   testing::internal::CaptureStderr();
-  dos::FinishCutShortWritesAtStart();
+  disk::FinishCutShortWritesAtStart();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(dir.ReadFile("bank.dat"), kOld);
   EXPECT_TRUE(fs::exists(journal));
@@ -186,7 +232,7 @@ TEST(CutShortSave, TheJournalGoesToTheStateDirectoryWhenTheBanksCannotTakeIt) {
         int fd = ::open("bank.dat", O_WRONLY);
         if (fd >= 0 && ::pwrite(fd, kNew.data(), 500, 0) != 500) return 0;
         ::close(fd);
-        dos::FinishCutShortWritesAtStart();
+        disk::FinishCutShortWritesAtStart();
         return (journal.rfind(prefix, 0) == 0 ? 1 : 0) | (!fs::exists(journal) ? 2 : 0);
       },
       error);
@@ -265,7 +311,7 @@ TEST(InPlaceSave, WaitsWhileAnotherSaveHoldsTheBank) {
   if (second == 0) {
     ::close(waitingPipe[0]);
     ::close(releasedPipe[1]);
-    dos::SetOnLockBusy(SignalWaitingAndHoldOn);
+    disk::SetOnLockBusy(SignalWaitingAndHoldOn);
     bool ok = dos::ReplaceFileContents("bank.dat", small.data(), static_cast<uint32_t>(small.size()));
     ::_exit(ok ? 0 : 1);
   }

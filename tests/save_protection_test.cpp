@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_replace.h"
+#include "platform/dos_files.h"
 #include "support/editor_setup.h"
 #include "support/file_checks.h"
 #include "support/script_run.h"

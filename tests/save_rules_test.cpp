@@ -145,15 +145,15 @@ TEST(SaveThroughAHardLink, EveryNameSeesTheNewBank) {
 
 // Written in place, a failing step puts the old contents back.
 TEST(SaveThroughAHardLink, AFailingWriteLeavesTheOldBank) {
-  for (dos::FileOp op : {dos::FileOp::Write, dos::FileOp::Truncate, dos::FileOp::Commit, dos::FileOp::Read,
-                         dos::FileOp::Open}) {
+  for (disk::FileOp op : {disk::FileOp::Write, disk::FileOp::Truncate, disk::FileOp::Commit, disk::FileOp::Read,
+                         disk::FileOp::Open}) {
     SCOPED_TRACE(static_cast<int>(op));
     ScratchDirectory dir;
     dir.WriteFile("bank.dat", std::string(5000, 'o'));
     ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
     RunScriptAfterStart("key enter\nkey alt+s\ntype bank\nkey enter\nkey y\n", [op] {
       FillBank(7, 5);
-      dos::InjectFault(op);
+      disk::InjectFault(op);
     });
     EXPECT_EQ(OneLineBoxText(90), kCannotWrite);
     EXPECT_EQ(dir.ReadFile("other.dat"), std::string(5000, 'o'));
@@ -263,7 +263,7 @@ TEST(SaveInAnAppendOnlyDirectory, WritesInPlaceAndLeavesNoTemporaryFile) {
   RunResult fresh = SaveAs("fresh");
   RunResult failed = RunScriptAfterStart("key enter\nkey alt+s\ntype bank\nkey enter\nkey y\n", [] {
     FillBank(0, 9);
-    dos::InjectFault(dos::FileOp::Write);
+    disk::InjectFault(disk::FileOp::Write);
   });
   std::string box = OneLineBoxText(90);
   SetAppendOnly(".", false);

@@ -429,16 +429,16 @@ TEST_F(PaletteFileTest, ReadOnlyFileStillLoads) {
 TEST_F(PaletteFileTest, FailuresAfterTheOpenAreReadErrors) {
   namespace dos = platform::dos;
   dir.WriteFile("p.pal", DistinctPalette());
-  for (dos::FileOp op : {dos::FileOp::Size, dos::FileOp::Read, dos::FileOp::Close}) {
+  for (disk::FileOp op : {disk::FileOp::Size, disk::FileOp::Read, disk::FileOp::Close}) {
     SCOPED_TRACE(static_cast<int>(op));
-    dos::InjectFault(op, 1);
+    disk::InjectFault(op, 1);
     try {
       screen::LoadPaletteFile("p.pal");
       ADD_FAILURE() << "the failure went unnoticed";
     } catch (const runtime::ProgramEnd& end) {
       EXPECT_EQ(end.code, 100);
     }
-    dos::ClearFaults();
+    disk::ClearFaults();
   }
 }
 
@@ -482,13 +482,16 @@ TEST_F(TextTest, BuiltInGlyphsEqualTheFontFile) {
 }
 
 // The font provides the spacing: ink only in the left five columns and the
-// top five rows of each glyph.
+// top five rows of each glyph, but for those that join the next cell (the
+// shades, box-drawing characters and blocks, and the integral's halves).
 TEST_F(TextTest, BuiltInGlyphsLeaveTheirLastColumnAndRowBlank) {
-  for (int c = 0; c < 256; ++c)
+  for (int c = 0; c < 256; ++c) {
+    if ((c >= 176 && c <= 223) || c == 244 || c == 245) continue;
     for (int i = 0; i < 6; ++i) {
       ASSERT_EQ(screen::kBuiltinFont[c * 36 + i * 6 + 5], 0) << "glyph " << c << " row " << i;
       ASSERT_EQ(screen::kBuiltinFont[c * 36 + 30 + i], 0) << "glyph " << c << " column " << i;
     }
+  }
   bool letterHasInk = false;
   for (int i = 0; i < 36; ++i) letterHasInk |= screen::kBuiltinFont['A' * 36 + i] != 0;
   EXPECT_TRUE(letterHasInk);

@@ -204,9 +204,9 @@ void ExpectBankUntouched() {
   EXPECT_EQ(BankBytes(0, kBankBytes), BankPattern(2048, 5) + Zeros(kBankBytes - 2048));
 }
 
-std::string OpName(dos::FileOp op) {
+std::string OpName(disk::FileOp op) {
   constexpr const char* kNames[] = {"Open", "Create", "Size", "Read", "Write", "Commit", "Close", "Rename", "Truncate", "Link"};
-  static_assert(std::size(kNames) == dos::kFileOpCount);
+  static_assert(std::size(kNames) == disk::kFileOpCount);
   return kNames[static_cast<int>(op)];
 }
 
@@ -215,7 +215,7 @@ std::string OpName(dos::FileOp op) {
 // save refused, with the old contents put back. A new file has no such
 // second way.
 struct SaveFaultCase {
-  dos::FileOp op;
+  disk::FileOp op;
   int count;
   bool existing;  // a file of that name is there (mode 0604)
   bool saved;
@@ -236,7 +236,7 @@ TEST_P(SaveFault, SavesAnotherWayOrReportsAndLeavesTheOldFileAndTheBankWhole) {
   }
   RunResult run = RunScriptAfterStart(kSaveBank, [c] {
     SetUpBank(7);
-    dos::InjectFault(c.op, c.count);
+    disk::InjectFault(c.op, c.count);
   });
   ExpectBankUntouched();
   if (c.saved) {
@@ -257,7 +257,7 @@ TEST_P(SaveFault, SavesAnotherWayOrReportsAndLeavesTheOldFileAndTheBankWhole) {
   EXPECT_EQ(DirectoryNames(), left) << "no temporary file is left";
 }
 
-using Op = dos::FileOp;
+using Op = disk::FileOp;
 INSTANTIATE_TEST_SUITE_P(
     EveryStep, SaveFault,
     ::testing::Values(SaveFaultCase{Op::Create, 1, false, false}, SaveFaultCase{Op::Write, 1, false, false},
@@ -279,7 +279,7 @@ TEST(SaveSpriteFile, TheEditorGoesOnAfterAFailedSave) {
   ScratchDirectory dir;
   RunScriptAfterStart(std::string(kSaveBank) + "key enter\nkey alt+s\ntype again\nkey enter\nkey y\n", [] {
     SetUpBank(7);
-    dos::InjectFault(dos::FileOp::Write);
+    disk::InjectFault(disk::FileOp::Write);
   });
   EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"again.dat"});
   EXPECT_EQ(dir.ReadFile("again.dat"), BankPattern(2048, 5));
@@ -305,15 +305,15 @@ TEST(SaveSpriteFile, NameTheFileSystemRefusesIsReported) {
   ExpectBankUntouched();
 }
 
-class LoadFault : public ::testing::TestWithParam<dos::FileOp> {};
+class LoadFault : public ::testing::TestWithParam<disk::FileOp> {};
 
 TEST_P(LoadFault, ReportsAndLeavesTheBankWhole) {
   ScratchDirectory dir;
   dir.WriteFile("some.dat", BankPattern(1024, 4));
-  dos::FileOp op = GetParam();
+  disk::FileOp op = GetParam();
   RunResult run = RunScriptAfterStart(kLoadFirst, [op] {
     SetUpBank(7);
-    dos::InjectFault(op);
+    disk::InjectFault(op);
   });
   EXPECT_TRUE(ShowsOneLineBox("ERROR - CAN NOT READ FILE."));
   EXPECT_EQ(run.stdoutText, "\a");
@@ -321,8 +321,8 @@ TEST_P(LoadFault, ReportsAndLeavesTheBankWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStep, LoadFault,
-                         ::testing::Values(dos::FileOp::Open, dos::FileOp::Size, dos::FileOp::Read,
-                                           dos::FileOp::Close),
+                         ::testing::Values(disk::FileOp::Open, disk::FileOp::Size, disk::FileOp::Read,
+                                           disk::FileOp::Close),
                          [](const auto& info) { return OpName(info.param); });
 
 // The file's bytes wait in the program's own memory, not in the heap of the
@@ -395,7 +395,7 @@ TEST(SaveSpriteFile, TheFrontEndIsToldOfEverySaveOnceTheFileIsWhole) {
   ASSERT_TRUE(script::ParseScript(text, script, error)) << error.message;
   Host host(std::move(script), [] {
     SetUpBank(7);
-    dos::InjectFault(dos::FileOp::Write);
+    disk::InjectFault(disk::FileOp::Write);
   });
   app::ResetMachine();
   app::RunProgram(host, {});

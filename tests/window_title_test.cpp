@@ -22,12 +22,14 @@ TEST(WindowTitle, NamesTheBankTheSpriteOfHowManyAndTheColour) {
       {{"faces.dat", true, 2, 20, 15}, "sprite16 - faces.dat* - sprite 3 of 21 - colour 15"},
       {{"FULL.DAT", false, 253, 253, 255}, "sprite16 - FULL.DAT - sprite 254 of 254 - colour 255"},
       {{"a.dat", false, 0, 253, 0}, "sprite16 - a.dat - sprite 1 of 254 - colour 0"},
-      // The program's names are code page 437; the desktop takes UTF-8, and
-      // controls show as '?'.
-      {{"\x9A" "bung.dat", false, 0, 0, 1}, "sprite16 - \xC3\x9C" "bung.dat - sprite 1 of 1 - colour 1"},
-      {{"caf\x82.dat", false, 0, 0, 1}, "sprite16 - caf\xC3\xA9.dat - sprite 1 of 1 - colour 1"},
-      {{"\xE1\xDB\xFE", false, 0, 0, 1}, "sprite16 - \xC3\x9F\xE2\x96\x88\xE2\x96\xA0 - sprite 1 of 1 - colour 1"},
-      {{"a\n\x7F" "b.dat", false, 0, 0, 1}, "sprite16 - a??b.dat - sprite 1 of 1 - colour 1"},
+      // The host's names, in UTF-8 as the desktop takes them, whether the
+      // code page has their characters or not; a byte that is no UTF-8 is
+      // the replacement character, controls (C0, DEL, C1) show as '?'.
+      {{"\xC3\x9C" "bung.dat", false, 0, 0, 1}, "sprite16 - \xC3\x9C" "bung.dat - sprite 1 of 1 - colour 1"},
+      {{"\xE2\x82\xAC" "uro.dat", false, 0, 0, 1}, "sprite16 - \xE2\x82\xAC" "uro.dat - sprite 1 of 1 - colour 1"},
+      {{"\xE6\x9C\xAC.dat", false, 0, 0, 1}, "sprite16 - \xE6\x9C\xAC.dat - sprite 1 of 1 - colour 1"},
+      {{"caf\xE9.dat", false, 0, 0, 1}, "sprite16 - caf\xEF\xBF\xBD.dat - sprite 1 of 1 - colour 1"},
+      {{"a\n\x7F\xC2\x85" "b.dat", false, 0, 0, 1}, "sprite16 - a???b.dat - sprite 1 of 1 - colour 1"},
   };
   for (const Case& c : cases) EXPECT_EQ(WindowTitle(c.parts), c.title) << c.title;
 }
@@ -67,6 +69,20 @@ TEST(WindowTitle, FollowsTheEditor) {
                                         uint8_t(now.currentColor + 1)}})
       EXPECT_FALSE(host::IsCurrent(other)) << WindowTitle(other);
   }
+}
+
+// A bank loaded from the list, or given on the command line, is named in
+// the title by its host name, which the code page cannot show whole.
+TEST(WindowTitle, NamesALoadedBankByItsHostName) {
+  testing_support::ScratchDirectory directory;
+  directory.WriteFile("\xE2\x82\xAC" "uro.dat", std::string(256, '\x07'));
+  testing_support::RunScript("key a\nkey alt+l\nkey enter\nkey y\n");
+  EXPECT_EQ(WindowTitle(host::CurrentTitleParts()), "sprite16 - \xE2\x82\xAC" "uro.dat - sprite 1 of 1 - colour 15");
+  EXPECT_TRUE(host::IsCurrent(host::CurrentTitleParts()));
+  app::RunOptions options;
+  options.bankFile = "\xE2\x82\xAC" "uro.dat";
+  testing_support::RunScript("key a\n", options);
+  EXPECT_EQ(WindowTitle(host::CurrentTitleParts()), "sprite16 - \xE2\x82\xAC" "uro.dat - sprite 1 of 1 - colour 15");
 }
 
 // A host sets its title at the first present and then only when the

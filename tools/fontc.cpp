@@ -23,6 +23,11 @@ namespace {
 
 constexpr int kCell = 6;                       // glyph is kCell x kCell pixels
 constexpr int kInkLimit = 5;                   // ink only in columns/rows 0..4
+// ... but for the characters that join the next cell: the box-drawing
+// characters, shades and blocks, and the two halves of the integral.
+bool joins_next_cell(int code) {
+    return (code >= 176 && code <= 223) || code == 244 || code == 245;
+}
 constexpr int kGlyphBytes = kCell * kCell;     // 36
 constexpr int kGlyphCount = 256;
 constexpr int kFontBytes = kGlyphBytes * kGlyphCount;  // 9216
@@ -98,7 +103,8 @@ std::optional<int> parse_header(std::string_view s, std::string& err) {
 }
 
 // Checks one glyph row and stores it; returns an error message or "".
-std::string parse_row(std::string_view s, int row, std::uint8_t* dst) {
+std::string parse_row(std::string_view s, int code, int row, std::uint8_t* dst) {
+    const int limit = joins_next_cell(code) ? kCell : kInkLimit;
     if (s.size() != kCell) {
         return "row " + std::to_string(row + 1) + " is " + std::to_string(s.size()) +
                " characters wide, expected " + std::to_string(kCell);
@@ -109,11 +115,11 @@ std::string parse_row(std::string_view s, int row, std::uint8_t* dst) {
             return "row " + std::to_string(row + 1) + " has '" + std::string(1, c) +
                    "' in column " + std::to_string(x + 1) + "; only '#' and '.' are allowed";
         }
-        if (c == '#' && x >= kInkLimit) {
+        if (c == '#' && x >= limit) {
             return "ink in the last column (row " + std::to_string(row + 1) +
                    "); it must stay blank";
         }
-        if (c == '#' && row >= kInkLimit) {
+        if (c == '#' && row >= limit) {
             return "ink in the last row; it must stay blank";
         }
         dst[x] = c == '#' ? 1 : 0;
@@ -137,7 +143,7 @@ std::optional<ParseError> parse_font(std::istream& in, Font& font) {
         std::string_view s = line;
 
         if (code >= 0) {
-            std::string err = parse_row(s, row, &font[code * kGlyphBytes + row * kCell]);
+            std::string err = parse_row(s, code, row, &font[code * kGlyphBytes + row * kCell]);
             if (!err.empty()) {
                 return ParseError{line_no, "glyph " + std::to_string(code) + ": " + err};
             }

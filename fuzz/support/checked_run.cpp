@@ -437,7 +437,7 @@ void CheckEnd(int code, const CheckedRunOptions& options) {
 RunOutcome RunOnce(const script::Script& script, const CheckedRunOptions& options) {
   ScratchScope scratch;
   app::ResetMachine();
-  platform::dos::ConfineToCurrentDirectory(true);
+  disk::ConfineToCurrentDirectory(true);
   if (options.prepare) options.prepare();
   FillTextScreen();
   std::string output;

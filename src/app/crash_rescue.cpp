@@ -17,7 +17,7 @@
 
 #include "app/rescue.h"
 #include "platform/runtime.h"
-#include "platform/save_journal.h"
+#include "disk/save_journal.h"
 #include "workspace/bank.h"
 #include "workspace/bank_status.h"
 
@@ -198,7 +198,7 @@ void InstallCrashRescue() {
     std::string name = RescueFileName(number);
     name.copy(rescueNames[number], kNameBytes - 1);
   }
-  Keep(platform::dos::JournalDirectory(), stateDirectory);
+  Keep(disk::JournalDirectory(), stateDirectory);
   std::vector<std::string> temporaries = TemporaryDirectories();
   for (size_t i = 0; i < kMaxTemporaries; ++i)
     Keep(i < temporaries.size() ? temporaries[i] + kPrivateDirectoryPrefix : std::string(), privateStems[i]);

@@ -5,6 +5,7 @@
 
 #include "app/rescue.h"
 #include "control/editor.h"
+#include "disk/file_service_hooks.h"
 #include "files/sprite_file.h"
 #include "pickers/clipboard.h"
 #include "platform/bios_keyboard.h"
@@ -32,7 +33,7 @@ void ResetMachine() {
   p::video::Reset();
   p::bios::Reset();
   p::dos::ResetConsole();
-  p::dos::ClearFaults();
+  disk::ClearFaults();
   p::dos::CloseAllFiles();
   screen::ResetVideoSurface();
   screen::ResetText();

@@ -9,9 +9,8 @@
 #include "control/editor.h"
 #include "files/sprite_file.h"
 #include "platform/dos_files.h"
-#include "platform/file_replace.h"
 #include "platform/runtime.h"
-#include "platform/save_journal.h"
+#include "disk/save_journal.h"
 #include "workspace/bank_status.h"
 #include "exit_codes.h"
 
@@ -63,7 +62,7 @@ bool RescueInto(const std::string& directory, const files::SpriteFile& image, st
 // one has it).
 bool RescueInPrivateDirectory(const std::string& under, const files::SpriteFile& image, std::string& name) {
   std::string made = under + kPrivateDirectoryPrefix + "XXXXXX";
-  if (dos::NameRefused(made) || ::mkdtemp(made.data()) == nullptr) return false;
+  if (disk::NameRefused(made) || ::mkdtemp(made.data()) == nullptr) return false;
   if (RescueInto(made + "/", image, name)) return true;
   ::rmdir(made.c_str());
   return false;
@@ -76,8 +75,8 @@ std::string RescueUnsavedBank() {
   files::SpriteFile image = files::SpriteFileOfBank();
   std::string name;
   bool kept = RescueInto("", image, name);
-  std::string state = dos::JournalDirectory();
-  if (!kept && !state.empty() && dos::MakeDirectories(state)) kept = RescueInto(state, image, name);
+  std::string state = disk::JournalDirectory();
+  if (!kept && !state.empty() && disk::MakeDirectories(state)) kept = RescueInto(state, image, name);
   for (const std::string& under : TemporaryDirectories())
     if (!kept) kept = RescueInPrivateDirectory(under, image, name);
   return kept ? "sprite16: the unsaved bank is in " + name : kRescueLostLine;

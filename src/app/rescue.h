@@ -19,7 +19,7 @@ std::string RescueFileName(int number);
 bool EndIsAStop(int exitCode);
 
 // Where a rescue goes when the current directory takes none: first the
-// user's state directory (the journals', platform/save_journal.h), made
+// user's state directory (the journals', disk/save_journal.h), made
 // open to the user only where it is missing; then a directory made for it
 // alone, under a name no one can take first, in each of these ("$TMPDIR/"
 // when it is set, then "/tmp/").

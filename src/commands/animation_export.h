@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/export_formats.h"
+#include "commands/export_picture.h"
 
 namespace commands {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/export_formats.h"
+#include "commands/export_picture.h"
 
 namespace commands {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "commands/sprite_sheet.h"
-#include "platform/save_journal.h"
+#include "platform/dos_files.h"
 
 namespace commands {
 

@@ -162,6 +162,10 @@ ToolCommands::ToolCommands(CLI::App& cli, HelpFormatter& help) : cli_(cli), help
   help.AddForm({"help", "help [COMMAND]", help_->get_description()});
 }
 
+bool ToolCommands::Chosen() const {
+  return export_->parsed() || import_->parsed() || info_->parsed() || palette_->parsed() || help_->parsed();
+}
+
 std::optional<int> ToolCommands::Run() const {
   if (export_->parsed()) return RunExport(exportOptions_);
   if (import_->parsed()) return RunImport(importOptions_);

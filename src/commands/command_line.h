@@ -18,6 +18,8 @@ class ToolCommands {
   // After the parse: the exit code of the subcommand that was given, none
   // when the command line starts the editor.
   std::optional<int> Run() const;
+  // After the parse: true when a subcommand was given.
+  bool Chosen() const;
 
  private:
   CLI::App& cli_;

@@ -85,6 +85,11 @@ bool OutputsMayBeWritten(const std::vector<Sheet>& sheets, const std::string& pa
         return false;
       }
       if (std::string refusal = OutputRefusal(file.name, force); !refusal.empty()) {
+        // A sheet written beside an atlas or a tileset was never named on
+        // the command line: say whose it is.
+        if (file.name != sheet.output && refusal == ExistsMessage(file.name))
+          refusal = file.name + " exists (the sheet that " + sheet.output +
+                    " names, written beside it); --force replaces it";
         Fail(kCommand, refusal);
         return false;
       }

@@ -67,8 +67,4 @@ std::string ExportFormatNames() {
   return names;
 }
 
-bool SheetPng(const ExportPicture& picture, std::string& png, std::string& error) {
-  return PngOfSprites(picture.sprites, picture.layout, *picture.palette, picture.transparent, png, error);
-}
-
 }  // namespace commands

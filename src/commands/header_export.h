@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/export_formats.h"
+#include "commands/export_picture.h"
 
 namespace commands {
 

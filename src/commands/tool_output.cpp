@@ -11,7 +11,7 @@
 #include <limits>
 #include <optional>
 
-#include "platform/file_replace.h"
+#include "platform/dos_files.h"
 #include "screen/palette.h"
 #include "exit_codes.h"
 

@@ -1,14 +1,12 @@
 #include "control/editor.h"
 
-#include <cstring>
-
 #include "common/steps.h"
+#include "control/editor_memory.h"
 #include "control/key_map.h"
 #include "keyboard/keyboard.h"
 #include "pickers/clipboard.h"
 #include "pickers/color_picker.h"
 #include "pickers/sprite_picker.h"
-#include "platform/heap.h"
 #include "platform/runtime.h"
 #include "screen/palette.h"
 #include "screen/popups.h"
@@ -23,36 +21,15 @@
 
 namespace control {
 
-namespace heap = platform::heap;
-using workspace::SpriteBank;
-
-namespace {
-
-// The five blocks, in the order they are allocated.
-struct Block {
-  uint8_t** owner;
-  size_t bytes;
-};
-Block Blocks[] = {
-    {&SpriteBank.slots, workspace::kSlotsBytes},
-    {&workspace::ScratchSprite, workspace::kSpriteBytes},
-    {&pickers::Clipboard.slots, pickers::kClipboardBytes},
-    {&workspace::PaletteCopy, screen::kPaletteBytes},
-    {&workspace::UndoBuffer, workspace::kSpriteBytes},
-};
-
-}  // namespace
-
 void StartEditor() {
   keyboard::ClearShiftFlags();
   workspace::EditorState = workspace::EditorStateT{};
   workspace::EditorState.currentColor = workspace::kStartColor;
   workspace::EditorState.blinkColor = workspace::kFirstBlinkColor;
-  SpriteBank.lastSlot = 0;
+  workspace::SpriteBank.lastSlot = 0;
   pickers::Clipboard.clipIndex = 0;
 
-  for (Block& b : Blocks) *b.owner = static_cast<uint8_t*>(heap::Allocate(b.bytes));
-  for (Block& b : Blocks) std::memset(*b.owner, 0, b.bytes);
+  AllocateEditorMemory();
 
   screen::EnterGraphics();
   screen::LoadTextFont(screen::kTextFontFileName);
@@ -64,7 +41,7 @@ void StartEditor() {
   workspace::DrawGridLines();
   // Set again on purpose, though nothing above changes it: the first picture
   // is sprite 0 of a one-slot bank whatever the steps before it do.
-  SpriteBank.lastSlot = 0;
+  workspace::SpriteBank.lastSlot = 0;
   workspace::RedrawGrid(0);
   workspace::DrawPreview(0);
   workspace::MarkBankStored("");
@@ -95,21 +72,6 @@ void MainLoopPass() {
 
 void MainLoop() {
   for (;;) MainLoopPass();
-}
-
-void ExitEditor() {
-  if (!screen::ConfirmBox(screen::kBoxRow, "EXIT SPRITE EDITER - ARE YOU SURE?")) return;
-  ShutDownEditor();
-  platform::runtime::EndProgram(exit_codes::kConfirmedExit);
-}
-
-void ShutDownEditor() {
-  for (Block& b : Blocks) std::memset(*b.owner, 0, b.bytes);
-  for (Block& b : Blocks) {
-    heap::Free(*b.owner, b.bytes);
-    *b.owner = nullptr;
-  }
-  screen::LeaveGraphics();
 }
 
 }  // namespace control

@@ -1,5 +1,5 @@
-// Start-up, the main loop with its modifier poll, and the end of the
-// program: what runs the commands.
+// Start-up and the main loop with its modifier poll: what runs the commands
+// (its end is control/exit_command.h's).
 #pragma once
 
 namespace control {
@@ -10,7 +10,5 @@ void StartEditor();
 // One pass of the main loop.
 void MainLoopPass();
 void PollModifiers();
-void ExitEditor();
-void ShutDownEditor();
 
 }  // namespace control

@@ -1,7 +1,7 @@
 #include "control/key_map.h"
 
 #include "common/steps.h"
-#include "control/editor.h"
+#include "control/exit_command.h"
 #include "files/file_chooser.h"
 #include "files/name_entry.h"
 #include "files/sprite_file.h"
@@ -13,6 +13,7 @@
 #include "sprites/bank_commands.h"
 #include "sprites/painting_tools.h"
 #include "sprites/transforms.h"
+#include "workspace/bank.h"
 #include "workspace/grid.h"
 #include "workspace/state.h"
 

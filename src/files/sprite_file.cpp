@@ -4,9 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "disk/save_journal.h"
 #include "platform/dos_files.h"
-#include "platform/file_replace.h"
-#include "platform/save_journal.h"
 #include "screen/popups.h"
 #include "workspace/bank.h"
 #include "workspace/bank_status.h"
@@ -14,6 +13,9 @@
 #include "workspace/state.h"
 
 namespace files {
+
+// A bank's save over a file with more than one name is journaled whole.
+static_assert(MaxFileBytes == disk::kLargestJournaledFile);
 
 namespace dos = platform::dos;
 using workspace::SpriteBank;

@@ -11,14 +11,25 @@ namespace host {
 
 namespace {
 
-// A file name of the program's (code page 437) as the title shows it: the
-// desktop takes UTF-8 text, and a control character shows as '?'.
+constexpr const char* kReplacement = "\xEF\xBF\xBD";
+
+// A file's name on the host as the title shows it: the desktop takes UTF-8
+// text, so a byte that is no part of a UTF-8 character shows as the
+// replacement character (as the tools show it), and a control character as
+// '?'.
 std::string Printable(std::string_view name) {
   std::string shown;
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 || byte == 0x7F) shown += '?';
-    else shown += platform::cp437::ToUtf8(std::string_view(&c, 1));
+  while (!name.empty()) {
+    platform::cp437::Decoded d = platform::cp437::DecodeUtf8(name);
+    if (d.length == 0) {
+      shown += kReplacement;
+      d.length = 1;
+    } else if (d.character < 0x20 || (d.character >= 0x7F && d.character <= 0x9F)) {
+      shown += '?';
+    } else {
+      shown.append(name.substr(0, d.length));
+    }
+    name.remove_prefix(d.length);
   }
   return shown;
 }
@@ -26,7 +37,7 @@ std::string Printable(std::string_view name) {
 }  // namespace
 
 TitleParts CurrentTitleParts(bool keptNowhere) {
-  return TitleParts{workspace::BankStatus.fileName.text(), workspace::BankStatus.changed || keptNowhere,
+  return TitleParts{workspace::BankStatus.fileName.host(), workspace::BankStatus.changed || keptNowhere,
                     workspace::EditorState.currentSprite,
                     workspace::SpriteBank.lastSlot, workspace::EditorState.currentColor};
 }
@@ -35,7 +46,7 @@ bool IsCurrent(const TitleParts& shown, bool keptNowhere) {
   return shown.changed == (workspace::BankStatus.changed || keptNowhere) &&
          shown.currentSprite == workspace::EditorState.currentSprite &&
          shown.lastSlot == workspace::SpriteBank.lastSlot && shown.currentColor == workspace::EditorState.currentColor &&
-         shown.fileName == workspace::BankStatus.fileName.text();
+         shown.fileName == workspace::BankStatus.fileName.host();
 }
 
 std::string WindowTitle(const TitleParts& parts) {

@@ -9,7 +9,9 @@
 namespace host {
 
 struct TitleParts {
-  std::string fileName;  // empty for a bank that is in no file
+  // The file's name on the host, its own bytes (as `info` and the page's
+  // list show it); empty for a bank that is in no file.
+  std::string fileName;
   bool changed = false;
   uint8_t currentSprite = 0;  // 0-based, as the editor counts
   uint8_t lastSlot = 0;

@@ -7,6 +7,7 @@
 #include "screen/primitives.h"
 #include "screen/text.h"
 #include "workspace/animation.h"
+#include "workspace/bank.h"
 #include "workspace/state.h"
 
 namespace pickers {

@@ -78,14 +78,18 @@ uint8_t ReadCharNoEcho() {
 void CaptureStdout(std::string* sink) { stdoutSink = sink; }
 
 // The console is the stand-in PC's screen: its teletype output sounds the
-// speaker for BEL, which therefore never reaches the terminal; other bytes
-// go to the terminal the program was started from, if any.
+// speaker for BEL, which reaches the terminal only where the host says that
+// standard output is the console; other bytes go to the terminal the
+// program was started from, if any.
 void WriteStdout(const char* bytes, int count) {
   std::string_view text(bytes, static_cast<size_t>(std::max(count, 0)));
   if (stdoutSink != nullptr) stdoutSink->append(text);
+  Host* host = CurrentHost();
+  bool bellOut = host != nullptr && host->BellOnStdout();
   while (!text.empty()) {
     size_t bel = text.find(kBel);
-    if (stdoutSink == nullptr) WriteToTerminal(text.data(), std::min(bel, text.size()));
+    size_t shown = bel == std::string_view::npos ? text.size() : bel + (bellOut ? 1 : 0);
+    if (stdoutSink == nullptr) WriteToTerminal(text.data(), shown);
     if (bel == std::string_view::npos) break;
     bios::Beep();
     text.remove_prefix(bel + 1);

@@ -15,7 +15,9 @@ bool InputStatus();
 // Ctrl+C and Ctrl+Break.
 uint8_t ReadCharNoEcho();
 // Writes bytes to standard output, the console: a BEL sounds the speaker
-// (platform/speaker.h) and holds the program as the BIOS beep did.
+// (platform/speaker.h) and holds the program as the BIOS beep did, and
+// reaches the terminal only where the host's standard output is the
+// console (Host::BellOnStdout).
 void WriteStdout(const char* bytes, int count);
 // While a sink is set, what the program writes to standard output goes
 // there instead of the terminal, BELs included (for tests); a BEL still

@@ -42,6 +42,12 @@ class Host {
   // comes back at once (the program's wait is Hold's). A host that cannot
   // or must not sound plays nothing and says nothing.
   virtual void SoundSpeaker(int /*hertz*/, int /*milliseconds*/) {}
+  // Whether a BEL the program writes to standard output reaches the
+  // terminal too, as it did from a DOS console whose output was
+  // redirected: true where standard output is the program's console (the
+  // script runner), false where a screen of the host's shows the console
+  // (the window, the page) and only the speaker sounds.
+  virtual bool BellOnStdout() const { return false; }
   // The program is held in a BIOS delay loop for `milliseconds`: the
   // keyboard interrupt still fills the keystroke buffer and the screen shows
   // what was drawn, but the program runs no pass.

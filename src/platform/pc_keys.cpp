@@ -310,25 +310,28 @@ std::optional<TypedKey> KeyForChar(char c) {
   return std::nullopt;
 }
 
-std::string_view AllKeyNamesHelp() {
-  static const std::string kText = [] {
-    constexpr size_t kWidth = 76;
-    std::string out;
-    size_t lineStart = 0;
-    for (const Row& row : kRows) {
-      if (out.size() > lineStart) {
-        if (out.size() - lineStart + 1 + row.name.size() > kWidth) {
-          out += '\n';
-          lineStart = out.size();
-        } else {
-          out += ' ';
-        }
+std::string KeyNamesHelp(bool (*include)(PcKey)) {
+  constexpr size_t kWidth = 76;
+  std::string out;
+  size_t lineStart = 0;
+  for (const Row& row : kRows) {
+    if (!include(row.key)) continue;
+    if (out.size() > lineStart) {
+      if (out.size() - lineStart + 1 + row.name.size() > kWidth) {
+        out += '\n';
+        lineStart = out.size();
+      } else {
+        out += ' ';
       }
-      out += row.name;
     }
-    out += '\n';
-    return out;
-  }();
+    out += row.name;
+  }
+  out += '\n';
+  return out;
+}
+
+std::string_view AllKeyNamesHelp() {
+  static const std::string kText = KeyNamesHelp([](PcKey) { return true; });
   return kText;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -101,7 +102,10 @@ struct TypedKey {
 };
 std::optional<TypedKey> KeyForChar(char c);
 
-// Every key name, space-separated and wrapped at 76 columns, for --help.
+// The names of the keys `include` takes, in the table's order,
+// space-separated and wrapped at 76 columns, for --help.
+std::string KeyNamesHelp(bool (*include)(PcKey));
+// Every key name so.
 std::string_view AllKeyNamesHelp();
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 
 #include "script/png_shot.h"
 #include "platform/bios_keyboard.h"
+#include "platform/code_page_437.h"
 #include "platform/dac.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
@@ -39,13 +40,27 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-bool ModifierFromName(std::string_view name, PcKey& key) {
-  if (name == "lshift") key = PcKey::LShift;
-  else if (name == "rshift") key = PcKey::RShift;
-  else if (name == "ctrl") key = PcKey::LCtrl;
-  else if (name == "alt") key = PcKey::LAlt;
-  else return false;
-  return true;
+// The character that starts `text`, quoted for the terminal: a character
+// of UTF-8 as it is, a control character or a byte of no UTF-8 escaped
+// (\xC3).
+std::string QuotedCharacter(std::string_view text) {
+  platform::cp437::Decoded d = platform::cp437::DecodeUtf8(text);
+  bool printable = d.length > 0 && d.character >= 0x20 && d.character != 0x7F &&
+                   !(d.character >= 0x80 && d.character < 0xA0);
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  // Appended piece by piece: GCC 12 wrongly warns (-Wrestrict) about
+  // "'" + ... when optimising.
+  std::string quoted = "'";
+  if (printable) {
+    quoted.append(text.substr(0, d.length));
+  } else {
+    auto byte = static_cast<unsigned char>(text.front());
+    quoted += "\\x";
+    quoted += kHex[byte >> 4];
+    quoted += kHex[byte & 15];
+  }
+  quoted += '\'';
+  return quoted;
 }
 
 // Modifiers that a keystroke directive brings down are lifted again after
@@ -74,7 +89,7 @@ bool ParseKeySpec(std::string_view spec, std::vector<PcKey>& modifiers, PcKey& k
     if (plus == std::string_view::npos) break;
     std::string_view name = spec.substr(0, plus);
     PcKey m;
-    if (!ModifierFromName(name, m)) {
+    if (!FindModifier(name, m)) {
       message = "unknown modifier " + Quoted(name);
       return false;
     }
@@ -82,7 +97,7 @@ bool ParseKeySpec(std::string_view spec, std::vector<PcKey>& modifiers, PcKey& k
     spec.remove_prefix(plus + 1);
   }
   auto k = platform::KeyFromName(spec);
-  if (!k || platform::ModifierBit(*k) != 0) {
+  if (!k || !KeyTakes(*k)) {
     message = "unknown key " + Quoted(spec);
     return false;
   }
@@ -111,62 +126,79 @@ bool ParseLine(std::string_view line, Script& script, HeldModifiers& held, std::
   size_t space = text.find_first_of(" \t");
   std::string_view word = text.substr(0, space);
   std::string_view rest = space == std::string_view::npos ? std::string_view{} : Trim(text.substr(space));
-  if (word != "type") rest = WithoutComment(rest);
-
-  if (word == "key") {
-    std::vector<PcKey> modifiers;
-    PcKey key;
-    if (!ParseKeySpec(rest, modifiers, key, message)) return false;
-    AddKeystroke(script, held, modifiers, key);
-  } else if (word == "hold" || word == "release") {
-    PcKey m;
-    if (!ModifierFromName(rest, m)) {
-      message = "unknown modifier " + Quoted(rest);
-      return false;
-    }
-    held[m] = word == "hold";
-    script.steps.push_back({word == "hold" ? Kind::Press : Kind::Release, {m}, {}});
-  } else if (word == "type") {
-    // The text is the rest of the line after one separating blank, as typed.
-    std::string_view typed = space == std::string_view::npos ? std::string_view{} : line.substr(line.find(word) + 5);
-    while (!typed.empty() && (typed.back() == '\r' || typed.back() == '\n')) typed.remove_suffix(1);
-    for (char c : typed) {
-      auto k = platform::KeyForChar(c);
-      if (!k) {
-        message = "no key types the character " + Quoted(std::string_view(&c, 1));
-        return false;
-      }
-      std::vector<PcKey> modifiers;
-      if (k->shift) modifiers.push_back(PcKey::LShift);
-      AddKeystroke(script, held, modifiers, k->key);
-    }
-  } else if (word == "ctrlbreak") {
-    if (!rest.empty()) {
-      message = "ctrlbreak takes nothing";
-      return false;
-    }
-    script.steps.push_back({Kind::CtrlBreak, {}, {}});
-  } else if (word == "idle") {
-    int n = 0;
-    auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
-    if (ec != std::errc() || end != rest.data() + rest.size() || n < 0 || n > kMaxIdle) {
-      message = "idle takes a number of steps from 0 to " + std::to_string(kMaxIdle);
-      return false;
-    }
-    if (n > 0) script.steps.push_back({Kind::Idle, {}, {}, n});
-  } else if (word == "shot") {
-    if (rest.empty()) {
-      message = "shot takes a file name";
-      return false;
-    }
-    if (rest.find('\0') != std::string_view::npos) {
-      message = "a file name cannot hold a NUL byte";
-      return false;
-    }
-    script.steps.push_back({Kind::Shot, {}, std::string(rest)});
-  } else {
+  const Directive* directive = FindDirective(word);
+  if (!directive) {
     message = "unknown directive " + Quoted(word);
     return false;
+  }
+  if (directive->kind != Directive::Kind::Type) rest = WithoutComment(rest);
+
+  switch (directive->kind) {
+    case Directive::Kind::Key: {
+      std::vector<PcKey> modifiers;
+      PcKey key;
+      if (!ParseKeySpec(rest, modifiers, key, message)) return false;
+      AddKeystroke(script, held, modifiers, key);
+      break;
+    }
+    case Directive::Kind::Hold:
+    case Directive::Kind::Release: {
+      PcKey m;
+      if (!FindModifier(rest, m)) {
+        message = "unknown modifier " + Quoted(rest);
+        return false;
+      }
+      const bool hold = directive->kind == Directive::Kind::Hold;
+      held[m] = hold;
+      script.steps.push_back({hold ? Kind::Press : Kind::Release, {m}, {}});
+      break;
+    }
+    case Directive::Kind::Type: {
+      // The text is the rest of the line after the one blank that ends the
+      // word, as typed.
+      std::string_view typed;
+      if (space != std::string_view::npos) typed = line.substr(static_cast<size_t>(text.data() - line.data()) + space + 1);
+      while (!typed.empty() && (typed.back() == '\r' || typed.back() == '\n')) typed.remove_suffix(1);
+      for (size_t i = 0; i < typed.size(); ++i) {
+        auto k = platform::KeyForChar(typed[i]);
+        if (!k) {
+          message = "no key types the character " + QuotedCharacter(typed.substr(i));
+          return false;
+        }
+        std::vector<PcKey> modifiers;
+        if (k->shift) modifiers.push_back(PcKey::LShift);
+        AddKeystroke(script, held, modifiers, k->key);
+      }
+      break;
+    }
+    case Directive::Kind::CtrlBreak:
+      if (!rest.empty()) {
+        message = "ctrlbreak takes nothing";
+        return false;
+      }
+      script.steps.push_back({Kind::CtrlBreak, {}, {}});
+      break;
+    case Directive::Kind::Idle: {
+      int n = 0;
+      auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), n);
+      if (ec != std::errc() || end != rest.data() + rest.size() || n < 0 || n > kMaxIdle) {
+        message = "idle takes a number of steps from 0 to " + std::to_string(kMaxIdle);
+        return false;
+      }
+      if (n > 0) script.steps.push_back({Kind::Idle, {}, {}, n});
+      break;
+    }
+    case Directive::Kind::Shot:
+      if (rest.empty()) {
+        message = "shot takes a file name";
+        return false;
+      }
+      if (rest.find('\0') != std::string_view::npos) {
+        message = "a file name cannot hold a NUL byte";
+        return false;
+      }
+      script.steps.push_back({Kind::Shot, {}, std::string(rest)});
+      break;
   }
   return true;
 }
@@ -314,23 +346,6 @@ void ScriptHost::SoundSpeaker(int, int) { ++beeps_; }
 
 void ScriptHost::ScreenSays(std::string_view text) {
   if (said_.empty() ? !text.empty() : said_.back() != text) said_.emplace_back(text);
-}
-
-std::string ScriptHelp() {
-  return "Script directives, one a line (blank lines and lines starting with # are ignored;\n"
-         "after any directive but type, a word starting with # begins a comment):\n"
-         "  key K        one keystroke; K is a key name, optionally after modifiers\n"
-         "               joined with +: lshift, rshift, ctrl, alt (alt+f, lshift+right)\n"
-         "  hold M       modifier M goes down and stays down\n"
-         "  release M    modifier M goes up\n"
-         "  type TEXT    the rest of the line, one keystroke per character (US keyboard)\n"
-         "  ctrlbreak    Ctrl+Break\n"
-         "  idle N       N steps with no change\n"
-         "  shot FILE    the screen as an 8-bit indexed PNG of 320x200\n"
-         "A step is taken whenever the program reads the shift flags, or waits for a\n"
-         "key, while no keystroke is waiting; when no step is left then, the run ends\n"
-         "with exit code 0. A script longer than " +
-         std::to_string(kMaxScriptBytes >> 20) + " MiB is refused.\n";
 }
 
 }  // namespace script

@@ -1,22 +1,7 @@
 // The headless front end: the program's input comes from a script, one
-// directive a line.
-//
-//   key K          one keystroke; K a key name, optionally after modifiers
-//                  joined with '+' (lshift, rshift, ctrl, alt)
-//   hold M         modifier M goes down and stays down
-//   release M      modifier M goes up
-//   type TEXT      the rest of the line, a keystroke per character
-//   ctrlbreak      Ctrl+Break
-//   idle N         N steps with no change
-//   shot FILE      the screen as an 8-bit indexed PNG
-//
-// Blank lines and lines starting with '#' are ignored, and so is a word
-// starting with '#' after a directive and all that follows it, except after
-// `type`, which types the whole rest of its line. A step is taken
-// whenever the program reads the shift-flag byte, or waits for a keystroke
-// or a character, while the keystroke buffer is empty; a wait takes steps
-// until a keystroke is in the buffer. When no step is left at such a moment
-// the run ends with exit code 0.
+// directive a line. The language (its directives, modifiers and rules) is
+// the tables of script/directives.h, which the parser reads and --help
+// lists (ScriptHelp).
 #pragma once
 
 #include <cstdint>
@@ -27,13 +12,10 @@
 
 #include "platform/host.h"
 #include "platform/pc_keys.h"
+#include "script/directives.h"
 #include "script/script_steps.h"
 
 namespace script {
-
-// The longest script read: far more than any run needs, and still a few
-// hundred megabytes of steps at most.
-inline constexpr uint64_t kMaxScriptBytes = uint64_t{64} << 20;
 
 struct Script {
   StepList steps;
@@ -62,6 +44,9 @@ class ScriptHost : public platform::Host {
   // The runner plays nothing; it counts the beeps, and the program goes on
   // at once (no step is taken).
   void SoundSpeaker(int hertz, int milliseconds) override;
+  // The runner's standard output is the program's console: each BEL is
+  // written there as the program wrote it.
+  bool BellOnStdout() const override { return true; }
   int Beeps() const { return beeps_; }
   // The runner shows no one the boxes' words; it keeps each change of them
   // (the closing "" too), for the tests.
@@ -76,8 +61,5 @@ class ScriptHost : public platform::Host {
   int beeps_ = 0;
   std::vector<std::string> said_;
 };
-
-// The directive summary for --help.
-std::string ScriptHelp();
 
 }  // namespace script

@@ -488,8 +488,11 @@
       audio = null;
       context.close();
     };
-    tone.start();
-    tone.stop(context.currentTime + ms / 1000);
+    // Both ends from one reading of the clock, which the audio thread
+    // moves on even between two statements.
+    const at = context.currentTime;
+    tone.start(at);
+    tone.stop(at + ms / 1000);
   }
 
   // --- The keys, by position. They come in while the program sleeps. ---

@@ -18,7 +18,7 @@
 #include "host/window_title.h"
 #include "platform/code_page_437.h"
 #include "platform/dac.h"
-#include "platform/file_service_hooks.h"
+#include "disk/file_service_hooks.h"
 #include "platform/host.h"
 #include "platform/video.h"
 #include "workspace/bank_status.h"
@@ -183,7 +183,7 @@ int RunInPage(const app::RunOptions& run) {
   app::ResetMachine();
   // The folder is the page's whole world: a name leading out of it (into
   // the page's memory, where nothing is kept) cannot be written.
-  platform::dos::ConfineToCurrentDirectory(true);
+  disk::ConfineToCurrentDirectory(true);
   running = &host;
   int code = app::RunProgram(host, run);
   running = nullptr;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "window/quiet_stderr.h"
+
 namespace window {
 
 namespace {
@@ -16,12 +18,16 @@ Speaker::~Speaker() { Close(); }
 
 void Speaker::Close() {
   if (state_ != State::Open) return;
+  StandardErrorSilenced quiet;
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   state_ = State::Silent;
 }
 
 bool Speaker::Open() {
+  // Where no device opens, the sound library says so on standard error
+  // (ALSA's "cannot find card"): the program goes on in silence.
+  StandardErrorSilenced quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kSampleRate;

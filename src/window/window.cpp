@@ -1,8 +1,6 @@
 #include "window/window.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "host/frame_presenter.h"
 #include "host/pass_pacer.h"
 #include "window/present_trace.h"
+#include "window/quiet_stderr.h"
 #include "window/speaker.h"
 #include "window/video_driver.h"
 #include "window/window_input.h"
@@ -29,28 +28,6 @@
 namespace window {
 
 namespace {
-
-// While SDL looks for a display its back ends print complaints of their own
-// on standard error (Wayland's about XDG_RUNTIME_DIR, say); the one line the
-// program says when there is none tells it all.
-class StandardErrorSilenced {
- public:
-  StandardErrorSilenced() : saved_(::dup(STDERR_FILENO)) {
-    int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
-    if (null >= 0) ::close(null);
-  }
-  ~StandardErrorSilenced() {
-    if (saved_ < 0) return;
-    ::dup2(saved_, STDERR_FILENO);
-    ::close(saved_);
-  }
-  StandardErrorSilenced(const StandardErrorSilenced&) = delete;
-  StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
-
- private:
-  int saved_;
-};
 
 using Nanos = std::chrono::nanoseconds;
 

@@ -33,11 +33,23 @@ bool WindowInput::Handle(const SDL_Event& event) {
   }
 }
 
+host::LayoutKey LayoutOf(SDL_Keycode sym) {
+  host::LayoutKey layout;
+  // SDL names a key by the character of its first level; a key whose
+  // first level is neither a character nor a key SDL knows (a dead key)
+  // gets the code of an unknown scancode.
+  if (sym == SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN))
+    layout.dead = true;
+  else if (sym >= 32 && (sym & SDLK_SCANCODE_MASK) == 0)
+    layout.character = static_cast<int>(sym);
+  return layout;
+}
+
 void WindowInput::KeyDown(const SDL_KeyboardEvent& event) {
   if (auto key = host::PcKeyAtUsbUsage(event.keysym.scancode))
-    keys_.KeyDown(*key, event.repeat != 0);
+    keys_.KeyDown(*key, event.repeat != 0, LayoutOf(event.keysym.sym));
   else
-    keys_.OtherKeyDown();
+    keys_.OtherKeyDown(LayoutOf(event.keysym.sym));
 }
 
 void WindowInput::KeyUp(const SDL_KeyboardEvent& event) {

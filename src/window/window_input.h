@@ -25,6 +25,9 @@ class WindowInput {
   host::KeyInput keys_;
 };
 
+// What SDL's key code for a key says of it in the host's layout.
+host::LayoutKey LayoutOf(SDL_Keycode sym);
+
 // The Unicode character of a UTF-8 text of exactly one character from 32
 // up; -1 for anything else.
 int SingleCharacter(const char* utf8);

@@ -12,6 +12,8 @@ uint8_t* ScratchSprite = nullptr;
 
 uint8_t* CurrentSprite() { return Slot(workspace::EditorState.currentSprite); }
 
+uint8_t ColorUnderCursor() { return Pixel(EditorState.currentSprite, EditorState.cursorX, EditorState.cursorY); }
+
 void SaveUndo() { std::memcpy(UndoBuffer, CurrentSprite(), kSpriteBytes); }
 
 void ResetBank() {

@@ -33,6 +33,8 @@ inline uint32_t BankImageBytes() { return (uint32_t{SpriteBank.lastSlot} + 1) * 
 
 // The current sprite, as chosen by the editor state.
 uint8_t* CurrentSprite();
+// The colour of the current sprite's pixel under the cursor.
+uint8_t ColorUnderCursor();
 // Copies the current sprite into the undo buffer.
 void SaveUndo();
 

@@ -29,9 +29,6 @@ inline constexpr uint8_t kFirstBlinkColor = 64;
 inline constexpr uint8_t kLastBlinkColor = 79;
 inline constexpr uint8_t kBlinkInterval = 100;  // the counter runs 0..100
 
-// The colour of the current sprite's pixel under the cursor.
-uint8_t ColorUnderCursor();
-
 void ResetState();
 
 }  // namespace workspace

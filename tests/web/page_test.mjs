@@ -915,7 +915,7 @@ test('each error box starts one oscillator of the BIOS bell, and a key typed whi
     const start = OscillatorNode.prototype.start, stop = OscillatorNode.prototype.stop;
     window.contexts = [];
     OscillatorNode.prototype.start = function (...args) {
-      const tone = { hertz: this.frequency.value, type: this.type, at: this.context.currentTime };
+      const tone = { hertz: this.frequency.value, type: this.type, at: args.length ? args[0] : this.context.currentTime };
       window.tones.push(tone);
       if (!window.contexts.includes(this.context)) window.contexts.push(this.context);
       // Sounding, not held back by the browser.

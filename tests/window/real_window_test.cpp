@@ -232,6 +232,12 @@ TEST_F(RealWindowTest, TheTitleTellsTheBankTheSpriteTheColourAndUnsavedWork) {
                     Mask{kCursorBox.x + 12, kCursorBox.y, kCursorBox.w, kCursorBox.h});
   Keys({"Escape", "y"});
   ExpectExit(1);
+  // A name the code page cannot show whole is the host's in the title.
+  scratch->WriteFile("\xE2\x82\xAC" "uro.dat", std::string(256, '\0'));
+  StartInWindow({SPRITE16_BINARY, "--scale", "2", "\xE2\x82\xAC" "uro.dat"});
+  expectTitle("sprite16 - \xE2\x82\xAC" "uro.dat - sprite 1 of 1 - colour 15");
+  Keys({"a", "Escape", "y"});
+  ExpectExit(1);
 }
 
 TEST_F(RealWindowTest, ClosingTheWindowAsksWhetherToExit) {
@@ -374,6 +380,7 @@ constexpr const char* kKeypadEnter = "104";
 constexpr const char* kRightCtrl = "105";
 constexpr const char* kLeft = "113";
 constexpr const char* kRight = "114";
+constexpr const char* kRightAlt = "108";  // AltGr where the layout has one
 }  // namespace xkey
 
 TEST_F(RealWindowTest, KeysAreTakenByPositionWithTheShiftsToldApart) {
@@ -413,6 +420,23 @@ TEST_F(RealWindowTest, TheCharacterIsTheTextTheKeyTypes) {
   ExpectLogLine("stroke 40 132");
   ExpectLogLine("stroke 21 0");
   ExpectLogLine("stroke 21 90");
+  // The dead key ´ (in the place of =) types nothing; e after it types é.
+  Xdotool({"key", kC, "21", "26"});
+  ExpectLogLine("stroke 18 130");
+  Xdotool({"key", kEscape});
+  ExpectExit(0);
+}
+
+// Compose on the right Alt, then ' and e: X's input method composes é, and
+// only é is typed.
+TEST_F(RealWindowTest, AComposeSequenceTypesOnlyItsCharacter) {
+  if (!OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+  ASSERT_EQ(RunCommand({"setxkbmap", "-display", server.display(), "us", "-option", "compose:ralt"}, {}), 0);
+  StartDriver();
+  using namespace xkey;
+  Xdotool({"key", kC, kRightAlt, kApostrophe, "26", kC, kA});
+  ExpectLogLine("stroke 18 130");
+  ExpectLogLine("stroke 30 97");
   Xdotool({"key", kEscape});
   ExpectExit(0);
 }
@@ -441,6 +465,71 @@ TEST_F(RealWindowTest, ALetterTypedOnAFrenchKeyboardNamesTheSavedBankInUtf8) {
   for (const auto& entry : std::filesystem::directory_iterator(scratch->path()))
     if (entry.path().extension() == ".dat") banks.push_back(entry.path().filename().string());
   EXPECT_EQ(banks, std::vector<std::string>{"caf\xC3\xA9.dat"});
+}
+
+// xdotool types é, which the US layout lacks, as text alone (SDL sees no
+// key of it): the name entry takes it as the PC's Alt+keypad entry gives
+// it, once, and the bank is saved as café.dat.
+TEST_F(RealWindowTest, TextThatComesWithoutAKeyTypesItsCharacter) {
+  Shot editing = HeadlessShot("idle 3\nkey space\nidle 3\nshot editing.png\n", "editing.png");
+  StartEditor();
+  Xdotool({"key", "space"});
+  ExpectWindowShows(editing, kCursorBox);
+  using namespace xkey;
+  Xdotool({"keydown", kLeftAlt, "key", "39", "keyup", kLeftAlt});  // Alt+S
+  Xdotool({"key", "--delay", "30", kC, kA, "41"});                // c a f
+  Xdotool({"type", "--delay", "30", "\xC3\xA9"});
+  Xdotool({"key", "--delay", "30", "36", kY});  // Enter, and Y for the question
+  WaitForFile("caf\xC3\xA9.dat");
+  Xdotool({"key", "--delay", "30", kEscape, kY});
+  ExpectExit(kConfirmedExit);
+  std::vector<std::string> banks;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch->path()))
+    if (entry.path().extension() == ".dat") banks.push_back(entry.path().filename().string());
+  EXPECT_EQ(banks, std::vector<std::string>{"caf\xC3\xA9.dat"});
+}
+
+// AltGr on a German and a French layout types what the layout gives, as the
+// PC's national drivers did, with the key's own scan code; where the layout
+// gives the code page nothing (AltGr+E is the euro sign, AltGr+L ł on the
+// German one), right Alt stays Alt for the editor's commands.
+class AltGrTest : public RealWindowTest {
+ protected:
+  // Each of `keys` (X key codes) typed with AltGr gives the stroke beside it.
+  void ExpectAltGrStrokes(const char* layout, const std::vector<std::pair<std::string, std::string>>& keys) {
+    if (!OnPath("setxkbmap")) GTEST_SKIP() << "setxkbmap is not installed";
+    ASSERT_EQ(RunCommand({"setxkbmap", "-display", server.display(), layout}, {}), 0);
+    StartDriver();
+    for (const auto& [key, stroke] : keys) {
+      SCOPED_TRACE(key);
+      // C has the driver read the next keystroke whole.
+      Xdotool({"key", xkey::kC, "keydown", xkey::kRightAlt, "key", key, "keyup", xkey::kRightAlt});
+      ExpectLogLine(stroke);
+    }
+    Xdotool({"key", xkey::kEscape});
+    ExpectExit(0);
+  }
+};
+
+TEST_F(AltGrTest, OnAGermanLayout) {
+  // Q, sharp s, 7, 0, +, <, then E and L
+  ExpectAltGrStrokes("de", {{"24", "stroke 16 64"},
+                            {"20", "stroke 12 92"},
+                            {"16", "stroke 8 123"},
+                            {"19", "stroke 11 125"},
+                            {"35", "stroke 27 126"},
+                            {"94", "stroke 86 124"},
+                            {"26", "stroke 18 0"},
+                            {"46", "stroke 38 0"}});
+}
+
+TEST_F(AltGrTest, OnAFrenchLayout) {
+  // 3, 0, 4, 6, 8
+  ExpectAltGrStrokes("fr", {{"12", "stroke 4 35"},
+                            {"19", "stroke 11 64"},
+                            {"13", "stroke 5 123"},
+                            {"15", "stroke 7 124"},
+                            {"17", "stroke 9 92"}});
 }
 
 TEST_F(RealWindowTest, LosingTheFocusReleasesAHeldModifier) {
@@ -539,6 +628,17 @@ TEST_F(SpeakerTest, WithoutAnAudioDeviceTheProgramGoesOnAndSaysNothing) {
   TwoErrorBoxes({}, {"SDL_AUDIODRIVER=no-such-driver"});
   // What the leak checker of a sanitized build adds at the end is not the
   // program's.
+  std::string said = scratch->ReadFile("stderr.txt");
+  said = said.substr(0, said.find("-----------------------------------------------------\nSuppressions used:"));
+  EXPECT_EQ(said, "");
+}
+
+// With no sound server and no sound card, ALSA's library has its own say on
+// standard error when SDL opens it ("cannot find card"): none of it shows.
+// (On a machine with a card the beep is heard instead, and nothing is said
+// either.)
+TEST_F(SpeakerTest, WithNoSoundCardTheSoundLibrarySaysNothingEither) {
+  TwoErrorBoxes({}, {"SDL_AUDIODRIVER=alsa", "XDG_RUNTIME_DIR", "PULSE_SERVER", "PIPEWIRE_REMOTE"});
   std::string said = scratch->ReadFile("stderr.txt");
   said = said.substr(0, said.find("-----------------------------------------------------\nSuppressions used:"));
   EXPECT_EQ(said, "");

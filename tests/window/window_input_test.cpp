@@ -21,7 +21,7 @@ class WindowInputTest : public ::testing::Test {
   void SetUp() override { bios::Reset(); }
   void TearDown() override { bios::Reset(); }
 
-  static SDL_Event KeyEvent(Uint32 type, SDL_Scancode code, bool repeat) {
+  static SDL_Event KeyEvent(Uint32 type, SDL_Scancode code, bool repeat, SDL_Keycode sym = 0) {
     SDL_Event e;
     std::memset(&e, 0, sizeof e);
     e.type = type;
@@ -29,9 +29,12 @@ class WindowInputTest : public ::testing::Test {
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     e.key.repeat = repeat ? 1 : 0;
     e.key.keysym.scancode = code;
+    e.key.keysym.sym = sym;
     return e;
   }
-  void Down(SDL_Scancode code, bool repeat = false) { EXPECT_TRUE(input.Handle(KeyEvent(SDL_KEYDOWN, code, repeat))); }
+  void Down(SDL_Scancode code, bool repeat = false, SDL_Keycode sym = 0) {
+    EXPECT_TRUE(input.Handle(KeyEvent(SDL_KEYDOWN, code, repeat, sym)));
+  }
   void Up(SDL_Scancode code) { EXPECT_TRUE(input.Handle(KeyEvent(SDL_KEYUP, code, false))); }
   void Text(const char* utf8) {
     SDL_Event e;
@@ -40,8 +43,8 @@ class WindowInputTest : public ::testing::Test {
     std::strncpy(e.text.text, utf8, sizeof e.text.text - 1);
     EXPECT_TRUE(input.Handle(e));
   }
-  void Type(SDL_Scancode code, const char* utf8) {
-    Down(code);
+  void Type(SDL_Scancode code, const char* utf8, SDL_Keycode sym = 0) {
+    Down(code, false, sym);
     Text(utf8);
     Up(code);
   }
@@ -109,15 +112,132 @@ TEST_F(WindowInputTest, TextThatIsNotOneCharacterOfTheCodePageIsIgnored) {
 
 TEST_F(WindowInputTest, WithCtrlOrAltTheBiosCharacterStays) {
   Down(SDL_SCANCODE_RCTRL);
-  Type(SDL_SCANCODE_Y, "y");
+  Type(SDL_SCANCODE_Y, "y", 'y');
   Up(SDL_SCANCODE_RCTRL);
-  Down(SDL_SCANCODE_RALT);  // AltGr types characters of its own: they do not count
-  Type(SDL_SCANCODE_Q, "@");
-  Up(SDL_SCANCODE_RALT);
+  // X gives Alt+q the text q.
+  Down(SDL_SCANCODE_LALT);
+  Type(SDL_SCANCODE_Q, "q", 'q');
+  Type(SDL_SCANCODE_W, "@", 'w');  // AltGr is the right Alt only
+  Up(SDL_SCANCODE_LALT);
   Down(SDL_SCANCODE_LSHIFT);
-  Type(SDL_SCANCODE_Y, "Z");
+  Type(SDL_SCANCODE_Y, "Z", 'z');
   Up(SDL_SCANCODE_LSHIFT);
-  EXPECT_EQ(Buffer(), (Strokes{{21, 25}, {16, 0}, {21, 'Z'}}));
+  EXPECT_EQ(Buffer(), (Strokes{{21, 25}, {16, 0}, {17, 0}, {21, 'Z'}}));
+}
+
+// What X sends for AltGr (the right Alt, as SDL reports it whatever the
+// layout) and a key: the key's first level as its key code and the text of
+// its third level.
+TEST_F(WindowInputTest, AltGrTypesTheCharacterTheLayoutGivesAndIsNotAltForThatKey) {
+  struct Case {
+    const char* layout;
+    SDL_Scancode code;
+    SDL_Keycode sym;
+    bool shift;
+    const char* text;
+    Keystroke stroke;
+  };
+  const Case cases[] = {
+      // German: @ on Q, \ on sharp s, { [ ] } on 7 8 9 0, ~ on +, | on <, µ on M.
+      {"de", SDL_SCANCODE_Q, 'q', false, "@", {16, '@'}},
+      {"de", SDL_SCANCODE_MINUS, 0xDF, false, "\\", {12, '\\'}},
+      {"de", SDL_SCANCODE_7, '7', false, "{", {8, '{'}},
+      {"de", SDL_SCANCODE_8, '8', false, "[", {9, '['}},
+      {"de", SDL_SCANCODE_0, '0', false, "}", {11, '}'}},
+      {"de", SDL_SCANCODE_RIGHTBRACKET, '+', false, "~", {27, '~'}},
+      {"de", SDL_SCANCODE_NONUSBACKSLASH, '<', false, "|", {86, '|'}},
+      {"de", SDL_SCANCODE_M, 'm', false, "\xC2\xB5", {50, 230}},
+      // French: # on 3, @ on 0 (whose first level is à), { on 4, | on 6.
+      {"fr", SDL_SCANCODE_3, '"', false, "#", {4, '#'}},
+      {"fr", SDL_SCANCODE_0, 0xE0, false, "@", {11, '@'}},
+      {"fr", SDL_SCANCODE_4, '\'', false, "{", {5, '{'}},
+      {"fr", SDL_SCANCODE_6, '-', false, "|", {7, '|'}},
+      // Where the layout gives a character the code page lacks, or none,
+      // right Alt stays Alt: AltGr+E is the euro sign, AltGr+L is l with
+      // stroke, AltGr+F1 gives no text.
+      {"de", SDL_SCANCODE_E, 'e', false, "\xE2\x82\xAC", {18, 0}},
+      {"de", SDL_SCANCODE_L, 'l', false, "\xC5\x82", {38, 0}},
+      {"de", SDL_SCANCODE_F1, SDLK_F1, false, "", {104, 0}},
+      // A right Alt that is Alt gives the key's own text, with Shift too
+      // (where the layout puts z on the key of Y, Z).
+      {"us", SDL_SCANCODE_L, 'l', false, "l", {38, 0}},
+      {"us", SDL_SCANCODE_L, 'l', true, "L", {38, 0}},
+      {"us", SDL_SCANCODE_1, '1', true, "!", {120, 0}},
+      {"de", SDL_SCANCODE_Y, 'z', true, "Z", {21, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.layout) + " " + SDL_GetScancodeName(c.code));
+    bios::Reset();
+    if (c.shift) Down(SDL_SCANCODE_LSHIFT);
+    Down(SDL_SCANCODE_RALT);
+    Type(c.code, c.text, c.sym);
+    Up(SDL_SCANCODE_RALT);
+    if (c.shift) Up(SDL_SCANCODE_LSHIFT);
+    EXPECT_EQ(Buffer(), Strokes{c.stroke});
+  }
+}
+
+// Text that comes with no key pressed since the last text: what X's input
+// method composed, or xdotool type sent. It types its character once, as
+// the PC's Alt+keypad entry does, with scan code 0.
+TEST_F(WindowInputTest, TextAloneTypesItsCharacterOnce) {
+  Text("\xC3\xA9");  // é
+  Type(SDL_SCANCODE_A, "a", 'a');
+  Text("\xC3\xA9");
+  // After Alt+L, whose text X gives as l.
+  Down(SDL_SCANCODE_LALT);
+  Type(SDL_SCANCODE_L, "l", 'l');
+  Up(SDL_SCANCODE_LALT);
+  Text("\xC3\xB1");  // ñ
+  // A modifier held meanwhile, or a key the PC lacks pressed before it.
+  Down(SDL_SCANCODE_LSHIFT);
+  Text("\xC3\x89");  // É
+  Up(SDL_SCANCODE_LSHIFT);
+  Down(SDL_SCANCODE_LGUI);
+  Text("\xC2\xB5");  // µ
+  // After a key that has no text, once it is released.
+  Down(SDL_SCANCODE_RETURN, false, SDLK_RETURN);
+  Up(SDL_SCANCODE_RETURN);
+  Text("\xC3\xA9");
+  // What the code page lacks, control characters and longer text type nothing.
+  Text("\xE2\x82\xAC");
+  Text("\x1B");
+  Text("ab");
+  EXPECT_EQ(Buffer(), (Strokes{{0, 130}, {30, 'a'}, {0, 130}, {38, 0}, {0, 164}, {0, 144}, {0, 230}, {28, 13}, {0, 130}}));
+
+  // A key pressed into a full buffer keeps its text from becoming a
+  // keystroke.
+  for (int i = 0; i < bios::kBufferSize; ++i) Type(SDL_SCANCODE_A, "a", 'a');
+  Down(SDL_SCANCODE_B, false, 'b');
+  Keystroke taken;
+  ASSERT_TRUE(bios::PopKeystroke(taken));
+  Text("b");
+  EXPECT_EQ(bios::BufferedKeystrokes(), bios::kBufferSize - 1);
+}
+
+// A dead key (´ on a German keyboard, at the place of =) types nothing; the
+// next key's text carries its accent.
+TEST_F(WindowInputTest, ADeadKeyTypesNothingAndTheNextKeyTheComposedLetter) {
+  const SDL_Keycode dead = SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN);
+  Down(SDL_SCANCODE_EQUALS, false, dead);
+  Up(SDL_SCANCODE_EQUALS);
+  Type(SDL_SCANCODE_E, "\xC3\xA9", 'e');
+  // With Alt the dead key's place is Alt's key as ever.
+  Down(SDL_SCANCODE_LALT);
+  Down(SDL_SCANCODE_EQUALS, false, dead);
+  Up(SDL_SCANCODE_EQUALS);
+  Up(SDL_SCANCODE_LALT);
+  EXPECT_EQ(Buffer(), (Strokes{{18, 130}, {131, 0}}));
+  // ^ then space types the circumflex itself, where the code page has it.
+  Down(SDL_SCANCODE_GRAVE, false, dead);
+  Up(SDL_SCANCODE_GRAVE);
+  Type(SDL_SCANCODE_SPACE, "^", ' ');
+  Type(SDL_SCANCODE_A, "a", 'a');
+  EXPECT_EQ(Buffer(), (Strokes{{57, '^'}, {30, 'a'}}));
+  EXPECT_TRUE(window::LayoutOf(dead).dead);
+  EXPECT_EQ(window::LayoutOf(SDLK_F1).character, -1);
+  EXPECT_FALSE(window::LayoutOf(SDLK_F1).dead);
+  EXPECT_EQ(window::LayoutOf(0xE0).character, 0xE0);
 }
 
 TEST_F(WindowInputTest, TextGoesOnlyToTheKeystrokeItsKeyJustPutIn) {
@@ -232,6 +352,26 @@ TEST_F(WindowInputTest, OtherEventsAreLeftToTheWindow) {
   Down(SDL_SCANCODE_LGUI);
   Down(SDL_SCANCODE_APPLICATION);
   EXPECT_EQ(bios::BufferedKeystrokes(), 0);
+}
+
+// Compose (here on the right Alt, which SDL names by no character), then '
+// and e: X gives the keys in between no text, and the last the composed
+// character. Only that is typed, with the last key's scan code.
+TEST_F(WindowInputTest, AComposeSequenceTypesOnlyItsCharacter) {
+  const SDL_Keycode compose = SDL_SCANCODE_TO_KEYCODE(SDL_SCANCODE_UNKNOWN);
+  for (SDL_Scancode key : {SDL_SCANCODE_RALT, SDL_SCANCODE_APPLICATION}) {
+    SCOPED_TRACE(SDL_GetScancodeName(key));
+    Down(key, false, compose);
+    Up(key);
+    Down(SDL_SCANCODE_APOSTROPHE, false, '\'');
+    Up(SDL_SCANCODE_APOSTROPHE);
+    Type(SDL_SCANCODE_E, "\xC3\xA9", 'e');
+    // After it keys type as ever, their text or not.
+    Type(SDL_SCANCODE_B, "b", 'b');
+    Down(SDL_SCANCODE_C, false, 'c');
+    Up(SDL_SCANCODE_C);
+    EXPECT_EQ(Buffer(), (Strokes{{18, 130}, {48, 'b'}, {46, 'c'}}));
+  }
 }
 
 // --- The scancode table. ---

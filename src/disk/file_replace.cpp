@@ -1,22 +1,17 @@
-#include "platform/file_replace.h"
+#include "disk/file_replace.h"
 
 #include <cstdio>
 #include <cerrno>
 #include <new>
 #include <vector>
 
-#include "platform/dos_files.h"
-#include "platform/host.h"
-#include "platform/save_journal.h"
+#include "disk/files.h"
+#include "disk/save_journal.h"
+#include "disk/write_new.h"
 
-namespace platform::dos {
+namespace disk {
 
 namespace {
-
-bool WriteDurably(Handle file, const void* bytes, uint32_t size) {
-  uint32_t written = 0;
-  return Write(file, bytes, size, written) && written == size && Commit(file);
-}
 
 // A new file with the whole contents, made durable and still open: unnamed
 // where the file system can do that, so that nothing is left behind if the
@@ -88,7 +83,7 @@ void SayUnjournaled(const std::string& target) {
 // that a kill in the middle does not leave the file torn: the next sprite16
 // finishes it.
 bool WriteInPlace(const std::string& target, const void* bytes, uint32_t size) {
-  Handle file = OpenForWriting(FileName::OfHost(target));
+  Handle file = OpenForWriting(target);
   if (file == kNoHandle) return false;
   // Without the lock (another program holds it for long) the write goes
   // ahead, as any other program's would.
@@ -135,7 +130,7 @@ bool Replace(const std::string& name, const void* bytes, uint32_t size) {
     return WriteInPlace(target, bytes, size);
   NewFile made;
   if (PrepareBeside(target, bytes, size, made) && PutInPlace(made, target, exists)) {
-    CommitDirectoryOf(target);
+    CommitNamesOf(target);
     return true;
   }
   // No room or no permission for a new file beside it, or a new file that
@@ -144,54 +139,8 @@ bool Replace(const std::string& name, const void* bytes, uint32_t size) {
   return exists && WriteInPlace(target, bytes, size);
 }
 
-NewFileResult WriteNew(const std::string& name, const void* bytes, uint32_t size) {
-  RemoveLeftoverTemporaries(DirectoryPart(name));
-  if (KindOf(name) != FileKind::Missing) return NewFileResult::NameTaken;
-  bool unsupported = false;
-  bool taken = false;
-  bool ok = false;
-  Handle file = CreateUnnamed(DirectoryPart(name), unsupported);
-  if (file != kNoHandle) {
-    ok = WriteDurably(file, bytes, size) && LinkUnnamed(file, name, taken);
-    Close(file);  // durable and in place already: the close decides nothing
-  } else if (unsupported) {
-    // A hard link of the complete file, which never replaces a name.
-    std::string temporary;
-    file = CreateUnique(DirectoryPart(name), temporary);
-    if (file == kNoHandle) return NewFileResult::Failed;
-    ok = WriteDurably(file, bytes, size);
-    ok = Close(file) && ok;
-    bool noLinks = false;
-    if (ok && !Link(temporary, name, taken, noLinks)) {
-      // Where there are no hard links either, the complete file takes the
-      // name by a rename, the name having been free a moment ago.
-      ok = noLinks && KindOf(name) == FileKind::Missing && Rename(temporary, name);
-    }
-    Remove(temporary);
-  }
-  if (ok) CommitDirectoryOf(name);
-  return ok ? NewFileResult::Written : taken ? NewFileResult::NameTaken : NewFileResult::Failed;
-}
-
-// A front end that keeps the files elsewhere than the disk stores them now;
-// false when it could not (an I/O error, for the reason).
-bool TellHost(const std::string& name) {
-  Host* host = CurrentHost();
-  if (host == nullptr || host->AfterFileWritten(name)) return true;
-  errno = EIO;
-  return false;
-}
-
 }  // namespace
 
-bool ReplaceFileContents(const FileName& name, const void* bytes, uint32_t size) {
-  return Replace(name.host(), bytes, size) && TellHost(name.host());
-}
+bool ReplaceContents(const std::string& name, const void* bytes, uint32_t size) { return Replace(name, bytes, size); }
 
-NewFileResult WriteNewFile(const FileName& name, const void* bytes, uint32_t size) {
-  NewFileResult result = WriteNew(name.host(), bytes, size);
-  if (result == NewFileResult::Written && !TellHost(name.host())) return NewFileResult::Failed;
-  return result;
-}
-
-}  // namespace platform::dos
+}  // namespace disk

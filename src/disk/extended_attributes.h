@@ -3,11 +3,11 @@
 
 #include <string>
 
-namespace platform::dos {
+namespace disk {
 
 // Gives the open file `to` the user.* attributes and the access ACL of the
 // file `from`; false when one of them could not be carried over (a file
 // system without attributes has none, which is no failure).
 bool CopyExtendedAttributes(const std::string& from, int to);
 
-}  // namespace platform::dos
+}  // namespace disk

@@ -1,4 +1,4 @@
-#include "platform/save_journal.h"
+#include "disk/save_journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,10 +13,9 @@
 #include <new>
 #include <set>
 
-#include "platform/file_replace.h"
-#include "platform/host.h"
+#include "disk/write_new.h"
 
-namespace platform::dos {
+namespace disk {
 
 namespace {
 
@@ -230,12 +229,6 @@ bool Overwrite(Handle file, const std::vector<uint8_t>& bytes) {
 
 std::string DirectoryOrHere(const std::string& directory) { return directory.empty() ? "." : directory; }
 
-// A front end that brings a file's bytes in only when it is opened.
-bool BringIn(const std::string& name) {
-  Host* host = CurrentHost();
-  return host == nullptr || host->BeforeFileOpened(name);
-}
-
 // A directory whose journals are being finished, open for the whole look.
 struct Place {
   std::string path;  // "" or ending in '/'
@@ -261,7 +254,7 @@ int OpenTarget(const Place& place, const std::string& target, std::string& why) 
     }
   }
   why = target + " is gone, cannot be written or is another file now; its save was cut short";
-  if (base.empty() || !BringIn(target)) return -1;
+  if (base.empty() || !BeforeOpening(target)) return -1;
   return place.beside ? ::openat(place.fd, base.c_str(), O_RDWR | kOpenFlags) : ::open(target.c_str(), O_RDWR | kOpenFlags);
 }
 
@@ -280,7 +273,7 @@ void RemoveJournal(const Place& place, const std::string& name, const struct sta
 void Finish(const Place& place, const std::string& name) {
   std::string journal = place.path + name;
   BeforeOpeningFound(journal);
-  if (!BringIn(journal)) return;
+  if (!BeforeOpening(journal)) return;
   Descriptor file(::openat(place.fd, name.c_str(), O_RDONLY | kOpenFlags));
   struct stat own {};
   // Another user's journal could name any file: it is not even read, nor is
@@ -335,13 +328,6 @@ void Finish(const Place& place, const std::string& name) {
   Say("finished the save of " + r.target + " that was cut short");
 }
 
-bool StatIdentity(const std::string& name, FileIdentity& identity) {
-  struct stat st {};
-  if (name.empty() || NameRefused(name) || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  identity = FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino), 0};
-  return true;
-}
-
 }  // namespace
 
 std::string JournalDirectory() {
@@ -376,7 +362,7 @@ Journal BeginJournal(const std::string& target, Handle file, const std::vector<u
     if (directory == state && !MakeDirectories(state)) continue;
     for (int number = 0; number < kJournalNamesPerFile; ++number) {
       std::string name = JournalName(directory, r.file, number);
-      NewFileResult result = WriteNewFile(FileName::OfHost(name), record.data(), static_cast<uint32_t>(record.size()));
+      NewFileResult result = WriteNew(name, record.data(), static_cast<uint32_t>(record.size()), NameDurable::AtOnce);
       struct stat st {};
       if (result == NewFileResult::Written && ::lstat(name.c_str(), &st) == 0)
         return Journal{name, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
@@ -426,15 +412,16 @@ void FinishJournalsAmong(const std::string& directory, const std::vector<std::st
 // One look at `directory` for both what a killed program can leave there:
 // its temporary files, then its journals (all, or with `only` that file's).
 void TidyDirectory(const std::string& directory, const FileIdentity* only) {
-  std::vector<std::string> names = NamesIn(directory, kOwnFilePrefix, "");
-  for (const std::string& name : names) RemoveIfLeftoverTemporary(directory, name);
+  std::vector<std::string> names = OwnFilesIn(directory);
+  if (FirstTidyOf(directory))
+    for (const std::string& name : names) RemoveIfLeftoverTemporary(directory, name);
   FinishJournalsAmong(directory, names, only);
 }
 
 }  // namespace
 
 void FinishCutShortWrites(const std::string& directory, const FileIdentity* only) {
-  FinishJournalsAmong(directory, NamesIn(directory, kJournalPrefix, kJournalSuffix), only);
+  FinishJournalsAmong(directory, OwnFilesIn(directory), only);
 }
 
 void FinishCutShortWritesAtStart() {
@@ -443,10 +430,10 @@ void FinishCutShortWritesAtStart() {
   if (!state.empty()) TidyDirectory(state, nullptr);
 }
 
-void FinishCutShortWritesOf(const FileName& name) {
+void FinishCutShortWritesOf(const std::string& name) {
   FileIdentity file;
-  if (!StatIdentity(name.host(), file)) return;
-  FinishCutShortWrites(DirectoryPart(name.host()), &file);
+  if (!StatIdentity(name, file)) return;
+  FinishCutShortWrites(DirectoryPart(name), &file);
   std::string state = JournalDirectory();
   if (!state.empty()) FinishCutShortWrites(state, &file);
 }
@@ -462,4 +449,4 @@ void TidyBeforeWriting(const std::string& target) {
   if (!state.empty()) FinishCutShortWrites(state, &file);
 }
 
-}  // namespace platform::dos
+}  // namespace disk

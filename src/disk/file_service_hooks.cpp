@@ -1,10 +1,10 @@
-#include "platform/file_service_hooks.h"
+#include "disk/file_service_hooks.h"
 
 #include <array>
 #include <utility>
 #include <cerrno>
 
-namespace platform::dos {
+namespace disk {
 
 namespace {
 std::array<int, kFileOpCount> faults = {};
@@ -33,6 +33,14 @@ void BeforeOpeningFound(const std::string& name) {
   if (beforeOpeningFound) beforeOpeningFound(name);
 }
 
+namespace {
+std::function<bool(const std::string& name)> beforeOpening;
+}
+
+void SetBeforeOpening(std::function<bool(const std::string& name)> hook) { beforeOpening = std::move(hook); }
+
+bool BeforeOpening(const std::string& name) { return !beforeOpening || beforeOpening(name); }
+
 void SetOnLockBusy(std::function<void()> hook) { lockBusy = std::move(hook); }
 
 void LockBusy() {
@@ -58,4 +66,4 @@ bool NameRefused(const std::string& name) {
   return true;
 }
 
-}  // namespace platform::dos
+}  // namespace disk

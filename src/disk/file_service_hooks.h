@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-namespace platform::dos {
+namespace disk {
 
 // The operations a fault can be injected into.
 enum class FileOp { Open, Create, Size, Read, Write, Commit, Close, Rename, Truncate, Link, Count };
@@ -32,6 +32,12 @@ void ConfineToCurrentDirectory(bool on);
 void SetBeforeOpeningFound(std::function<void(const std::string& name)> hook);
 // For the services: runs that hook.
 void BeforeOpeningFound(const std::string& name);
+
+// The front end's look before any file is opened (one that brings a file's
+// bytes in only when it is opened, the page): false refuses the open. Set by
+// the layer that connects the front end; ClearFaults leaves it.
+void SetBeforeOpening(std::function<bool(const std::string& name)> hook);
+bool BeforeOpening(const std::string& name);
 
 // Called, when set, each time a write finds its file's lock held by another
 // program, before it pauses to try again: a test's signal that the write
@@ -58,4 +64,4 @@ bool FaultInjected(FileOp op);
 // then EACCES).
 bool NameRefused(const std::string& name);
 
-}  // namespace platform::dos
+}  // namespace disk

@@ -1,4 +1,4 @@
-#include "platform/extended_attributes.h"
+#include "disk/extended_attributes.h"
 
 #if __has_include(<sys/xattr.h>) && !defined(__EMSCRIPTEN__)
 #include <sys/xattr.h>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace platform::dos {
+namespace disk {
 
 #ifdef SPRITE16_XATTRS
 
@@ -68,4 +68,4 @@ bool CopyExtendedAttributes(const std::string&, int) { return true; }
 
 #endif
 
-}  // namespace platform::dos
+}  // namespace disk

@@ -22,12 +22,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
+#include "disk/files.h"
 
-namespace platform::dos {
+namespace disk {
 
-// The largest file whose in-place write is journaled: a whole bank of 254
-// sprites of 256 bytes, old or new. Larger writes go ahead without a
+// The largest file whose in-place write is journaled, old or new: the
+// largest the program writes (a whole bank of 254 sprites of 256 bytes). Larger writes go ahead without a
 // journal, and nothing larger than the journal of such a write is read as
 // one.
 inline constexpr uint32_t kLargestJournaledFile = 65024;
@@ -63,10 +63,10 @@ void FinishCutShortWrites(const std::string& directory, const FileIdentity* only
 // start), and for the directory of `name` and the journal directory,
 // journals of that file only (before it is loaded or saved).
 void FinishCutShortWritesAtStart();
-void FinishCutShortWritesOf(const FileName& name);
+void FinishCutShortWritesOf(const std::string& name);
 // Before `target` is written: the leftover temporary files of its directory
 // removed (RemoveLeftoverTemporaries) and the cut-short writes of the file
 // finished (FinishCutShortWritesOf), with one look at the directory.
 void TidyBeforeWriting(const std::string& target);
 
-}  // namespace platform::dos
+}  // namespace disk

@@ -1,13 +1,12 @@
-// Writing a whole file so that a failure never destroys what was there: the
-// one way every bank is written, by the editor's save and by the tools.
+// Writing a whole file so that a failure never destroys what was there: by
+// a new file put in its place, or in place under a journal.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/dos_names.h"
 
-namespace platform::dos {
+namespace disk {
 
 // Makes `size` bytes from `bytes` the whole contents of the file `name`.
 // False when that could not be done, with errno telling why; an existing
@@ -20,18 +19,13 @@ namespace platform::dos {
 // more than one name is written in place, so that every name sees the new
 // contents, and so is a file beside which no new one can be made or
 // written; the old contents are then put back if the write fails, and a
-// journal (platform/save_journal.h) lets the next start finish a write that
+// journal (disk/save_journal.h) lets the next start finish a write that
 // a kill cut short. A file with no write permission for anyone is
 // read-only, for root too, and refused.
 //
 // Before it writes, the save finishes the cut-short writes of the file and
-// removes what killed programs of the user's left in its directory.
-bool ReplaceFileContents(const FileName& name, const void* bytes, uint32_t size);
+// removes what killed programs of the user's left in its directory. Within
+// a WriteBatch, the name is made durable when the batch ends.
+bool ReplaceContents(const std::string& name, const void* bytes, uint32_t size);
 
-enum class NewFileResult { Written, NameTaken, Failed };
-// Writes `size` bytes from `bytes` to a new file `name`, never over an
-// existing one (NameTaken); the file appears only when complete and
-// durable, and a failure (errno tells why) leaves nothing behind.
-NewFileResult WriteNewFile(const FileName& name, const void* bytes, uint32_t size);
-
-}  // namespace platform::dos
+}  // namespace disk
