@@ -123,22 +123,82 @@ int FirstDifference(const uint8_t* a, const uint8_t* b, int n) {
 
 const uint8_t kZeros[kScreenWidth] = {};
 
-// True when no pixel that `outside` marks (0xFF) is drawn (not 0).
-__attribute__((no_sanitize("address", "undefined"))) bool NoneDrawn(const uint8_t* outside) {
-  static_assert(kScreenWidth * kScreenHeight % 8 == 0);
+// A run of pixels of the frame buffer, as offsets from its start.
+struct Run {
+  int offset, length;
+};
+
+// True when no pixel of the `count` runs is drawn (not 0), read eight
+// bytes at a time. (A function
+// without the sanitizers cannot take in one with them, such as a vector's
+// members, hence the plain array.)
+__attribute__((no_sanitize("address", "undefined"))) bool NoneDrawn(const Run* runs, size_t count) {
   uint64_t drawn = 0;
-  for (int i = 0; i < kScreenWidth * kScreenHeight; i += 8) {
-    uint64_t pixels, mask;
-    std::memcpy(&pixels, frameBuffer + i, 8);
-    std::memcpy(&mask, outside + i, 8);
-    drawn |= pixels & mask;
+  for (size_t r = 0; r < count; ++r) {
+    const uint8_t* p = frameBuffer + runs[r].offset;
+    int n = runs[r].length;
+    if (n < 8) {
+      for (int i = 0; i < n; ++i) drawn |= p[i];
+      continue;
+    }
+    // Words, the last one overlapping the one before, so that no run ends
+    // in a loop over its last bytes.
+    uint64_t word;
+    for (int i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&word, p + i, 8);
+      drawn |= word;
+    }
+    std::memcpy(&word, p + n - 8, 8);
+    drawn |= word;
   }
   return drawn == 0;
 }
 
+// The editing area as it shows a sprite: the grid lines and every cell in
+// the cell's colour (the cursor's box is checked apart).
+class ExpectedGrid {
+ public:
+  // Rebuilt only when the sprite differs from the one it was built for.
+  void Use(const uint8_t* sprite) {
+    if (!built_ || std::memcmp(sprite_, sprite, sizeof sprite_) != 0) Build(sprite);
+  }
+  const uint8_t* Row(int y) const { return rows_[y]; }
+
+ private:
+  __attribute__((no_sanitize("address", "undefined"))) void Build(const uint8_t* sprite) {
+    std::memcpy(sprite_, sprite, sizeof sprite_);
+    for (int cy = 0; cy < 16; ++cy) {
+      uint8_t* line = rows_[cy * workspace::kCellPitch];
+      std::memset(line, kLineColor, kGridExtent);
+      uint8_t* cells = rows_[cy * workspace::kCellPitch + 1];
+      for (int cx = 0; cx < 16; ++cx) {
+        cells[cx * workspace::kCellPitch] = kLineColor;
+        std::memset(cells + cx * workspace::kCellPitch + 1, sprite_[cy * 16 + cx], workspace::kCellPitch - 1);
+      }
+      cells[kGridExtent - 1] = kLineColor;
+      for (int r = 2; r < workspace::kCellPitch; ++r)
+        std::memcpy(rows_[cy * workspace::kCellPitch + r], cells, kGridExtent);
+    }
+    std::memset(rows_[kGridExtent - 1], kLineColor, kGridExtent);
+    built_ = true;
+  }
+  bool built_ = false;
+  uint8_t sprite_[workspace::kSpriteBytes];
+  uint8_t rows_[kGridExtent][kGridExtent];
+};
+
 class Checker {
  public:
-  explicit Checker(const CheckedRunOptions& options) : options_(options) {}
+  // One checker serves every run, so that its buffers are allocated once.
+  void Start(const CheckedRunOptions& options) {
+    options_ = &options;
+    previous_.clear();
+    open_.clear();
+    outside_.clear();
+    started_ = false;
+    heapLevel_.reset();
+    inputArrived_ = false;
+  }
 
   void InputArrived() { inputArrived_ = true; }
 
@@ -154,24 +214,24 @@ class Checker {
     CheckState();
     bool popupsChanged = !PopupsAsBefore();
     if (popupsChanged) {
-      open_ = ReadPopups();
+      ReadPopups(open_);
       started_ = true;
     }
-    bool screenChecks = !options_.heapLimit;
+    bool screenChecks = !options_->heapLimit;
     if (screenChecks && (inputArrived_ || popupsChanged || atEnd)) {
       if (popupsChanged) {
         CheckClosedPopups(open_);
         MarkOutside(open_);
       }
-      if (!NoneDrawn(outside_.data())) CheckNothingDrawnOutside(open_);
+      if (!NoneDrawn(outside_.data(), outside_.size())) CheckNothingDrawnOutside(open_);
       if (open_.empty()) CheckEditingArea();
     }
     // Under a heap budget a dialog may run without its popup (no room for
     // it) while it holds a block of its own, such as the chooser's names.
-    if (open_.empty() && !options_.heapLimit) CheckHeapLevel();
+    if (open_.empty() && !options_->heapLimit) CheckHeapLevel();
     if (popupsChanged) previous_ = open_;
     inputArrived_ = false;
-    if (options_.atStep) options_.atStep();
+    if (options_->atStep) options_->atStep();
   }
 
  private:
@@ -191,16 +251,33 @@ class Checker {
     return node == nullptr && i == previous_.size() && screen::PopupCount == previous_.size();
   }
 
-  // outside_: 0xFF for every pixel outside the editing area and the popups.
+  // outside_: the runs of pixels outside the editing area and the popups,
+  // a run going on into the next row where it reaches the row's end. The
+  // rows between two edges of the areas have the same free columns, found
+  // once.
   void MarkOutside(const std::vector<Popup>& open) {
-    outside_.assign(size_t{kScreenWidth} * kScreenHeight, 0xFF);
-    auto inside = [&](Rect r) {
-      for (int y = r.y; y < r.y + r.height; ++y) std::memset(outside_.data() + y * kScreenWidth + r.x, 0, size_t(r.width));
-    };
-    inside(Rect{0, 0, kGridExtent, kGridExtent});
-    inside(Rect{kFrameX, kFrameY, kFrameSize, kFrameSize});
-    for (const Popup& p : open)
-      if (p.area.width > 0 && p.area.height > 0) inside(p.area);
+    std::vector<int>& edges = edges_;
+    edges.assign({0, kScreenHeight, kGridExtent, kFrameY, kFrameY + kFrameSize});
+    for (const Popup& p : open) {
+      edges.push_back(std::clamp(p.area.y, 0, kScreenHeight));
+      edges.push_back(std::clamp(p.area.y + p.area.height, 0, kScreenHeight));
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    outside_.clear();
+    std::vector<Segment>& free = free_;
+    for (size_t band = 0; band + 1 < edges.size(); ++band) {
+      free.clear();
+      ForEachFreeSegment(edges[band], 0, kScreenWidth, open, [&](int from, int to) { free.push_back({from, to}); });
+      for (int y = edges[band]; y < edges[band + 1]; ++y)
+        for (Segment f : free) {
+          int offset = y * kScreenWidth + f.from;
+          if (!outside_.empty() && outside_.back().offset + outside_.back().length == offset)
+            outside_.back().length += f.to - f.from;
+          else
+            outside_.push_back(Run{offset, f.to - f.from});
+        }
+    }
   }
 
   static void CheckState() {
@@ -216,8 +293,8 @@ class Checker {
 
   // The open popups, top first; a popup seen before keeps the copy of its
   // saved pixels taken when it was first seen.
-  std::vector<Popup> ReadPopups() const {
-    std::vector<Popup> list;
+  void ReadPopups(std::vector<Popup>& list) const {
+    list.clear();
     const screen::PopupNode* node = screen::PopupStack;
     while (node != nullptr) {
       if (list.size() >= screen::PopupCount)
@@ -244,7 +321,6 @@ class Checker {
     }
     if (list.size() != screen::PopupCount)
       Fail("PopupCount is %u but the stack holds %zu nodes", screen::PopupCount, list.size());
-    return list;
   }
 
   // A popup that closed has put back what it saved; outside the editing
@@ -292,26 +368,18 @@ class Checker {
   // lines, every cell, the preview and its frame. The cursor's box holds the
   // blink colour or, just after a redraw, the cell's own colour.
   static void CheckEditingArea() {
+    // Kept from run to run: most checks see a sprite seen before.
+    static ExpectedGrid expected;
     const auto& state = workspace::EditorState;
     const uint8_t* sprite = workspace::Slot(state.currentSprite);
-    uint8_t line[kGridExtent];
-    std::memset(line, kLineColor, sizeof line);
-    uint8_t cells[kGridExtent];
+    expected.Use(sprite);
     for (int y = 0; y < kGridExtent; ++y) {
-      if (y % workspace::kCellPitch == 0) {
-        CompareRow(y, 0, line, kGridExtent, "grid line");
-        continue;
-      }
+      const uint8_t* cells = expected.Row(y);
+      const char* what = y % workspace::kCellPitch == 0 ? "grid line" : "grid";
       int cy = y / workspace::kCellPitch;
-      if (y % workspace::kCellPitch == 1)
-        for (int cx = 0; cx < 16; ++cx) {
-          cells[cx * workspace::kCellPitch] = kLineColor;
-          std::memset(cells + cx * workspace::kCellPitch + 1, sprite[cy * 16 + cx], workspace::kCellPitch - 1);
-        }
-      cells[kGridExtent - 1] = kLineColor;
       int inCell = y % workspace::kCellPitch;
       if (cy != state.cursorY || inCell < 2 || inCell > 10) {
-        CompareRow(y, 0, cells, kGridExtent, "grid");
+        CompareRow(y, 0, cells, kGridExtent, what);
         continue;
       }
       int boxFrom = workspace::kCellPitch * state.cursorX + 2;
@@ -346,11 +414,13 @@ class Checker {
       Fail("with no popup open the heap holds %zu bytes; it held %zu the first time", inUse, *heapLevel_);
   }
 
-  const CheckedRunOptions& options_;
+  const CheckedRunOptions* options_ = nullptr;
   // The popups open at the step before (top first), as first seen.
   std::vector<Popup> previous_;
   std::vector<Popup> open_;
-  std::vector<uint8_t> outside_;
+  std::vector<Run> outside_;
+  std::vector<int> edges_;    // MarkOutside's
+  std::vector<Segment> free_;  // MarkOutside's
   bool started_ = false;  // the first step has read the popups
   std::optional<size_t> heapLevel_;
   bool inputArrived_ = false;
@@ -442,7 +512,8 @@ RunOutcome RunOnce(const script::Script& script, const CheckedRunOptions& option
   FillTextScreen();
   std::string output;
   platform::dos::CaptureStdout(&output);
-  Checker checker(options);
+  static Checker checker;
+  checker.Start(options);
   CheckingHost host(script, checker);
   app::RunOptions run;
   run.heapLimit = options.heapLimit;

@@ -63,14 +63,27 @@ void MakeScratchDirectory(const std::string& name) {
 }
 
 uint64_t Fnv(uint64_t hash, const void* data, size_t bytes) {
+  constexpr uint64_t kPrime = 1099511628211ull;
   const auto* p = static_cast<const uint8_t*>(data);
   size_t i = 0;
+  // Four words at a time in four lanes, which do not wait on each other's
+  // multiplication, then folded into one.
+  if (bytes >= 32) {
+    uint64_t lane[4] = {hash, hash ^ 1, hash ^ 2, hash ^ 3};
+    for (; i + 32 <= bytes; i += 32)
+      for (int k = 0; k < 4; ++k) {
+        uint64_t word;
+        std::memcpy(&word, p + i + 8 * k, 8);
+        lane[k] = (lane[k] ^ word) * kPrime;
+      }
+    for (uint64_t l : lane) hash = (hash ^ l) * kPrime;
+  }
   for (; i + 8 <= bytes; i += 8) {
     uint64_t word;
     std::memcpy(&word, p + i, 8);
-    hash = (hash ^ word) * 1099511628211ull;
+    hash = (hash ^ word) * kPrime;
   }
-  for (; i < bytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
+  for (; i < bytes; ++i) hash = (hash ^ p[i]) * kPrime;
   return hash;
 }
 

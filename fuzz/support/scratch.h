@@ -28,7 +28,7 @@ void MakeScratchDirectory(const std::string& name);
 // A digest of the names, sizes and contents of everything in the directory.
 uint64_t ScratchDigest();
 
-// FNV-1a over eight-byte words (the last bytes one by one), for the
+// FNV-1a over eight-byte words in four lanes (the last bytes one by one), for the
 // digests that compare two runs.
 uint64_t Fnv(uint64_t hash, const void* data, size_t bytes);
 inline constexpr uint64_t kFnvStart = 14695981039346656037ull;
