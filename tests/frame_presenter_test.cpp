@@ -274,6 +274,31 @@ TEST_F(PresenterTest, AColourThatNoLongerShowsStopsCountingAfterOnePresent) {
   EXPECT_FALSE(ShowsChanges());
 }
 
+// The compares go a block of bytes at a time: one changed pixel is seen
+// wherever it lies in a block, in the first and the last block of the
+// frame and of a row, and so is one changed colour anywhere in the palette.
+TEST_F(PresenterTest, OneChangedPixelOrColourIsSeenAnywhereInTheCompare) {
+  const int pixels[] = {0, 1, 7, 8, 31, 63, 64, 65, 319, 320, 383, 31999, 32000, 63935, 63936, 63999};
+  for (int at : pixels) {
+    Present();
+    ASSERT_FALSE(ShowsChanges()) << at;
+    frame[at] ^= 1;
+    EXPECT_TRUE(ShowsChanges()) << at;
+    Present();
+    ASSERT_EQ(changed.count, 1) << at;
+    EXPECT_EQ(changed.rects[0], (FrameRect{at % kFrameWidth, at / kFrameWidth, 1, 1})) << at;
+  }
+  const int components[] = {0, 1, 63, 64, 383, 384, 704, 767};
+  for (int at : components) {
+    Present();
+    palette[at] ^= 1;  // every colour shows somewhere in the test's frame
+    EXPECT_TRUE(ShowsChanges()) << at;
+    Present();
+    EXPECT_GT(changed.count, 0) << at;
+  }
+  ExpectTargetShowsFrame(0);
+}
+
 // Pixels and colours, shown and not, changed at random: whenever a present
 // converts something, ShowsChanges said so beforehand, and after a present
 // there is nothing left to show.

@@ -18,6 +18,30 @@ using platform::dac::Expand6To8;
 // rectangle to copy to the screen.
 constexpr int kJoinGap = 16;
 
+// Whether `n` bytes at `a` and `b` are the same. Emscripten's memcmp goes
+// four bytes a step, which made the frame's compares the most of the page's
+// idle work; eight words at a time with one test for all of them are about
+// seven times faster there. The C library's own memcmp is faster still.
+bool SameBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+#if defined(__EMSCRIPTEN__)
+  constexpr size_t kWords = 8;
+  constexpr size_t kStep = kWords * sizeof(uint64_t);
+  size_t i = 0;
+  for (; i + kStep <= n; i += kStep) {
+    uint64_t x[kWords];
+    uint64_t y[kWords];
+    std::memcpy(x, a + i, kStep);
+    std::memcpy(y, b + i, kStep);
+    uint64_t differ = 0;
+    for (size_t k = 0; k < kWords; ++k) differ |= x[k] ^ y[k];
+    if (differ != 0) return false;
+  }
+  return std::memcmp(a + i, b + i, n - i) == 0;
+#else
+  return std::memcmp(a, b, n) == 0;
+#endif
+}
+
 void RebuildLookup(PresenterState& state, MapColor map, const void* context, bool all) {
   for (int i = 0; i < kPaletteEntries; ++i) {
     if (!all && !state.colorChanged[i]) continue;
@@ -35,7 +59,7 @@ bool ColorDiffers(const uint8_t* palette6, const PresenterState& state, int i) {
 void MarkChangedColors(PresenterState& state, const uint8_t* palette6, bool& any, bool& shown) {
   any = false;
   shown = false;
-  if (std::memcmp(palette6, state.palette, sizeof state.palette) == 0) return;
+  if (SameBytes(palette6, state.palette, sizeof state.palette)) return;
   for (int i = 0; i < kPaletteEntries; ++i) {
     bool changed = ColorDiffers(palette6, state, i);
     state.colorChanged[i] = changed;
@@ -65,7 +89,7 @@ void FindChangedSpans(PresenterState& state, const uint8_t* frame, bool colorsCh
     int first = -1;
     int last = -1;
     if (!colorsChanged) {
-      if (std::memcmp(now, was, kFrameWidth) != 0) {
+      if (!SameBytes(now, was, kFrameWidth)) {
         first = 0;
         while (now[first] == was[first]) ++first;
         last = kFrameWidth - 1;
@@ -221,8 +245,8 @@ void PresentChanges(PresenterState& state, const uint8_t* frame, const uint8_t* 
 }
 
 bool ShowsChanges(const PresenterState& state, const uint8_t* frame, const uint8_t* palette6) {
-  if (!state.valid || std::memcmp(frame, state.frame, sizeof state.frame) != 0) return true;
-  if (std::memcmp(palette6, state.palette, sizeof state.palette) == 0) return false;
+  if (!state.valid || !SameBytes(frame, state.frame, sizeof state.frame)) return true;
+  if (SameBytes(palette6, state.palette, sizeof state.palette)) return false;
   for (int i = 0; i < kPaletteEntries; ++i)
     if (state.colorMayShow[i] && ColorDiffers(palette6, state, i)) return true;
   return false;

@@ -27,7 +27,7 @@ PassPacer::PassPacer(Clock clock, const Settings& settings)
 // the refresh it belongs to; an unchanged one lets the program run a refresh
 // further ahead while the lead allows, and otherwise the front end sleeps
 // until the clock catches up.
-PassPacer::Step PassPacer::Next(const std::function<bool()>& pictureChanged) {
+PassPacer::Step PassPacer::Next(PictureQuery pictureChanged) {
   for (;;) {
     Nanoseconds now = clock_();
     int64_t current = RefreshIndex(now);

@@ -138,10 +138,19 @@ class PassPacer {
     if (owed_ > 0) --owed_;
   }
 
-  // Call when the program is owed no pass. `pictureChanged` tells whether
-  // the program's picture differs from what the screen shows; it is asked
-  // only when no passes are due.
-  Step Next(const std::function<bool()>& pictureChanged);
+  // Whether the front end's picture differs from what the screen shows: a
+  // plain function and the front end, so that a call of Next needs no
+  // clean-up (a std::function would; under Emscripten's exceptions a call
+  // that needs one goes out to JavaScript and back).
+  struct PictureQuery {
+    bool (*changed)(void* host);
+    void* host;
+    bool operator()() const { return changed(host); }
+  };
+
+  // Call when the program is owed no pass. `pictureChanged` is asked only
+  // when no passes are due.
+  Step Next(PictureQuery pictureChanged);
 
   // Whether the current refresh has not had its present yet.
   bool PresentDue() const;
@@ -196,7 +205,7 @@ void PassPacer::Hold(Host& host, Nanoseconds length) {
 template <PacedHost Host>
 void PassPacer::Refill(Host& host) {
   for (;;) {
-    Step step = Next([&host] { return host.PictureChanged(); });
+    Step step = Next({[](void* h) -> bool { return static_cast<Host*>(h)->PictureChanged(); }, &host});
     switch (step.kind) {
       case Step::Kind::Run: return;
       case Step::Kind::LookThenRun:
