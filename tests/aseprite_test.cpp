@@ -2,7 +2,7 @@
 // parser (the npm package ase-parser, pinned in tests/formats/) and must
 // hold the bank, its palette and the layer the transparent index asks for;
 // import gives the bank back byte for byte. Files this test writes itself
-// from the format's specification (layers, hidden ones, positioned and
+// from Aseprite's description of its format (layers, hidden ones, positioned and
 // clipped cels, zlib, links, unknown chunks, RGBA and grey) import as
 // documented, and damaged ones are refused with the chunk named.
 #include <gtest/gtest.h>
@@ -55,7 +55,8 @@ std::string Zlib(std::string_view raw) {
   return packed;
 }
 
-// An Aseprite file as the specification lays it out, written by the test.
+// An Aseprite file as Aseprite's format documentation lays it out, written
+// by the test.
 struct Chunk {
   uint16_t type;
   std::string data;

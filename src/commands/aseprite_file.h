@@ -1,5 +1,5 @@
-// Aseprite files (.aseprite, .ase), written and read after the format's
-// published specification: a bank as an indexed file of one 16x16 frame a
+// Aseprite files (.aseprite, .ase), written and read as Aseprite's own
+// description of its file format lays them out: a bank as an indexed file of one 16x16 frame a
 // sprite, and any Aseprite file composed into a picture for the import.
 #pragma once
 
