@@ -180,8 +180,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, FlippedBit,
 TEST(JournalTrust, AJournalOfTheFormatBeforeIsKept) {
   ScratchDirectory dir;
   StateHome state(dir.path());
-  dir.WriteFile("bank.dat", kOld);
-  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  ASSERT_NO_FATAL_FAILURE(BankWithSecondName(dir));
   struct stat st {};
   ASSERT_EQ(::stat("bank.dat", &st), 0);
   std::string target = dir.path() + "/bank.dat";
@@ -234,8 +233,7 @@ TEST(JournalTrust, ABankThatGrewWithOtherBytesKeepsItsJournal) {
   ScratchDirectory dir;
   StateHome state(dir.path());
   const std::string small = BankPattern(256, 3);
-  dir.WriteFile("bank.dat", small);
-  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  ASSERT_NO_FATAL_FAILURE(BankWithSecondName(dir, small));
   std::string journal = JournalTheSave("bank.dat", small, kOld);
   // The write got as far as 2,048 bytes; then the file grew to 3,072 with
   // bytes of someone else's.
@@ -256,8 +254,7 @@ TEST(JournalTrust, AnInPlaceSaveWithNoJournalSaysSo) {
   ScratchDirectory dir;
   StateHome state(dir.path());
   const std::string large = BankPattern(disk::kLargestJournaledFile + 256, 4);
-  dir.WriteFile("bank.dat", kOld);
-  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  ASSERT_NO_FATAL_FAILURE(BankWithSecondName(dir));
   testing::internal::CaptureStderr();
   EXPECT_TRUE(dos::ReplaceFileContents("bank.dat", large.data(), static_cast<uint32_t>(large.size())));
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

@@ -71,8 +71,7 @@ TEST(CutShortSave, AGrowingWriteCutAnywhereIsFinished) {
   ScratchDirectory dir;
   StateHome state(dir.path());
   const std::string small = BankPattern(256, 3);
-  dir.WriteFile("bank.dat", small);
-  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  ASSERT_NO_FATAL_FAILURE(BankWithSecondName(dir, small));
   JournalTheSave("bank.dat", small, kOld);
   dir.WriteFile("other.dat", kOld.substr(0, 4096));  // in place: the one file
   testing::internal::CaptureStderr();
@@ -147,8 +146,7 @@ TEST(CutShortSave, AFileChangedSinceKeepsItsJournalAndIsNotTouched) {
 TEST(CutShortSave, AJournalWhoseFileIsGoneIsKept) {
   ScratchDirectory dir;
   StateHome state(dir.path());
-  dir.WriteFile("bank.dat", kOld);
-  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  ASSERT_NO_FATAL_FAILURE(BankWithSecondName(dir));
   std::string journal = JournalTheSave();
   ASSERT_EQ(::unlink("bank.dat"), 0);
   dir.WriteFile("bank.dat", kOld);  // another file of that name
@@ -165,8 +163,7 @@ TEST(CutShortSave, AnotherUsersJournalIsNeverApplied) {
   if (!RunningAsRoot()) GTEST_SKIP() << "only root gives a file to another user";
   ScratchDirectory dir;
   StateHome state(dir.path());
-  dir.WriteFile("bank.dat", kOld);
-  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  ASSERT_NO_FATAL_FAILURE(BankWithSecondName(dir));
   std::string journal = JournalTheSave();
   ASSERT_EQ(::chown(journal.c_str(), 65534, 65534), 0);
   testing::internal::CaptureStderr();
@@ -268,8 +265,7 @@ TEST(InPlaceSave, WaitsWhileAnotherSaveHoldsTheBank) {
   ScratchDirectory dir;
   StateHome state(dir.path());
   const std::string small = BankPattern(256, 5);
-  dir.WriteFile("bank.dat", kOld);
-  ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+  ASSERT_NO_FATAL_FAILURE(BankWithSecondName(dir));
   int held = ::open("bank.dat", O_RDWR);
   ASSERT_GE(held, 0);
   ASSERT_EQ(::flock(held, LOCK_EX), 0);

@@ -35,9 +35,13 @@ void WritePartly(const std::string& bank, size_t written, bool truncated) {
   ::close(fd);
 }
 
-void CutShortSaveOfBank(const ScratchDirectory& dir, size_t written, std::string& journal, bool truncated) {
-  dir.WriteFile("bank.dat", kOld);
+void BankWithSecondName(const ScratchDirectory& dir, const std::string& contents) {
+  dir.WriteFile("bank.dat", contents);
   ASSERT_EQ(::link("bank.dat", "other.dat"), 0);
+}
+
+void CutShortSaveOfBank(const ScratchDirectory& dir, size_t written, std::string& journal, bool truncated) {
+  ASSERT_NO_FATAL_FAILURE(BankWithSecondName(dir));
   journal = JournalTheSave();
   WritePartly("bank.dat", written, truncated);
 }

@@ -23,6 +23,10 @@ std::string JournalTheSave(const std::string& bank = "bank.dat", const std::stri
 // the old contents, cut to kNew's length or not yet.
 void WritePartly(const std::string& bank, size_t written, bool truncated = false);
 
+// bank.dat holding `contents`, with a second name other.dat (so that a
+// save writes it in place). Call it inside ASSERT_NO_FATAL_FAILURE.
+void BankWithSecondName(const ScratchDirectory& dir, const std::string& contents = kOld);
+
 // bank.dat holding kOld, with a second name other.dat, and its save of
 // kNew journaled (the journal's name in `journal`) and cut short after
 // `written` bytes. Call it inside ASSERT_NO_FATAL_FAILURE.
