@@ -13,11 +13,9 @@
 #include <exception>
 #include <random>
 #include <string>
-#include <vector>
 
 #include "app/rescue.h"
 #include "platform/runtime.h"
-#include "disk/save_journal.h"
 #include "workspace/bank.h"
 #include "workspace/bank_status.h"
 
@@ -54,13 +52,12 @@ void PutText(const char* text) { WriteAll(STDERR_FILENO, text, Length(text)); }
 // makes a string (or asks the environment) may run inside it.
 constexpr size_t kNameBytes = 16;
 char rescueNames[kLastRescueNumber + 1][kNameBytes];
-// The state directory, ending in '/' (empty when there is none), and the
-// directories under which a private one is made, each with the beginning
-// of that one's name ("/tmp/sprite16-").
+// The places of RescuePlaces, but those whose path does not fit.
 constexpr size_t kPathBytes = PATH_MAX;
-char stateDirectory[kPathBytes];
-constexpr size_t kMaxTemporaries = 2;
-char privateStems[kMaxTemporaries][kPathBytes];
+constexpr size_t kMaxPlaces = 4;
+RescuePlace::Kind placeKinds[kMaxPlaces];
+char placePaths[kMaxPlaces][kPathBytes];
+size_t placeCount = 0;
 uint64_t privateSeed = 0;
 
 // Copies `text` into `into` (of `room` bytes) after its first `at` bytes;
@@ -146,23 +143,26 @@ bool MakePrivateDirectory(const char* stem, char* made) {
   return false;
 }
 
-// Writes the bank to the first free rescue file of the current directory,
-// else of the state directory, else of a private directory under each
-// temporary directory; never over a file. The same line as any other
-// stop's rescue.
+// Writes the bank to the first free rescue file of the first place that
+// takes it; never over a file. The same line as any other stop's rescue.
 void WriteBank() {
   const uint8_t* slots = workspace::SpriteBank.slots;
   if (slots == nullptr || !workspace::BankDiffersFromStored()) return;
   size_t size = workspace::BankImageBytes();
   char name[kPathBytes];
-  bool kept = RescueInto("", slots, size, name);
-  if (!kept && stateDirectory[0] != '\0' && MakeDirectories(stateDirectory))
-    kept = RescueInto(stateDirectory, slots, size, name);
   char made[kPathBytes];
-  for (size_t i = 0; i < kMaxTemporaries && !kept; ++i) {
-    if (privateStems[i][0] == '\0' || !MakePrivateDirectory(privateStems[i], made)) continue;
-    kept = RescueInto(made, slots, size, name);
-    if (!kept) ::rmdir(made);
+  bool kept = false;
+  for (size_t i = 0; i < placeCount && !kept; ++i) {
+    char* path = placePaths[i];
+    switch (placeKinds[i]) {
+      case RescuePlace::Kind::Directory: kept = RescueInto(path, slots, size, name); break;
+      case RescuePlace::Kind::MadeIfMissing: kept = MakeDirectories(path) && RescueInto(path, slots, size, name); break;
+      case RescuePlace::Kind::PrivateUnder:
+        if (!MakePrivateDirectory(path, made)) break;
+        kept = RescueInto(made, slots, size, name);
+        if (!kept) ::rmdir(made);
+        break;
+    }
   }
   if (!kept) {
     PutText(kRescueLostLine);
@@ -186,10 +186,6 @@ void OnCrash(int sig) {
   ::raise(sig);
 }
 
-void Keep(const std::string& text, char* into) {
-  if (text.size() < kPathBytes) text.copy(into, text.size());
-  into[text.size() < kPathBytes ? text.size() : 0] = '\0';
-}
 
 }  // namespace
 
@@ -198,10 +194,14 @@ void InstallCrashRescue() {
     std::string name = RescueFileName(number);
     name.copy(rescueNames[number], kNameBytes - 1);
   }
-  Keep(disk::JournalDirectory(), stateDirectory);
-  std::vector<std::string> temporaries = TemporaryDirectories();
-  for (size_t i = 0; i < kMaxTemporaries; ++i)
-    Keep(i < temporaries.size() ? temporaries[i] + kPrivateDirectoryPrefix : std::string(), privateStems[i]);
+  placeCount = 0;
+  for (const RescuePlace& place : RescuePlaces()) {
+    if (placeCount == kMaxPlaces || place.path.size() >= kPathBytes) continue;
+    placeKinds[placeCount] = place.kind;
+    place.path.copy(placePaths[placeCount], place.path.size());
+    placePaths[placeCount][place.path.size()] = '\0';
+    ++placeCount;
+  }
   try {
     std::random_device random;
     privateSeed = (static_cast<uint64_t>(random()) << 32) ^ random();

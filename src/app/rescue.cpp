@@ -57,11 +57,11 @@ bool RescueInto(const std::string& directory, const files::SpriteFile& image, st
   return false;
 }
 
-// A directory of its own under `under`, made as mkdtemp makes one (open to
-// the user only, under a name of random letters that it takes only when no
-// one has it).
-bool RescueInPrivateDirectory(const std::string& under, const files::SpriteFile& image, std::string& name) {
-  std::string made = under + kPrivateDirectoryPrefix + "XXXXXX";
+// A directory of its own whose name begins with `stem`, made as mkdtemp
+// makes one (open to the user only, under a name of random letters that it
+// takes only when no one has it).
+bool RescueInPrivateDirectory(const std::string& stem, const files::SpriteFile& image, std::string& name) {
+  std::string made = stem + "XXXXXX";
   if (disk::NameRefused(made) || ::mkdtemp(made.data()) == nullptr) return false;
   if (RescueInto(made + "/", image, name)) return true;
   ::rmdir(made.c_str());
@@ -70,16 +70,31 @@ bool RescueInPrivateDirectory(const std::string& under, const files::SpriteFile&
 
 }  // namespace
 
+std::vector<RescuePlace> RescuePlaces() {
+  std::vector<RescuePlace> places{{RescuePlace::Kind::Directory, ""}};
+  std::string state = disk::JournalDirectory();
+  if (!state.empty()) places.push_back({RescuePlace::Kind::MadeIfMissing, state});
+  for (const std::string& under : TemporaryDirectories())
+    places.push_back({RescuePlace::Kind::PrivateUnder, under + kPrivateDirectoryPrefix});
+  return places;
+}
+
 std::string RescueUnsavedBank() {
   if (!workspace::BankDiffersFromStored()) return {};
   files::SpriteFile image = files::SpriteFileOfBank();
   std::string name;
-  bool kept = RescueInto("", image, name);
-  std::string state = disk::JournalDirectory();
-  if (!kept && !state.empty() && disk::MakeDirectories(state)) kept = RescueInto(state, image, name);
-  for (const std::string& under : TemporaryDirectories())
-    if (!kept) kept = RescueInPrivateDirectory(under, image, name);
-  return kept ? "sprite16: the unsaved bank is in " + name : kRescueLostLine;
+  for (const RescuePlace& place : RescuePlaces()) {
+    bool kept = false;
+    switch (place.kind) {
+      case RescuePlace::Kind::Directory: kept = RescueInto(place.path, image, name); break;
+      case RescuePlace::Kind::MadeIfMissing:
+        kept = disk::MakeDirectories(place.path) && RescueInto(place.path, image, name);
+        break;
+      case RescuePlace::Kind::PrivateUnder: kept = RescueInPrivateDirectory(place.path, image, name); break;
+    }
+    if (kept) return "sprite16: the unsaved bank is in " + name;
+  }
+  return kRescueLostLine;
 }
 
 }  // namespace app

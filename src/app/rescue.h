@@ -28,6 +28,20 @@ std::vector<std::string> TemporaryDirectories();
 // follow.
 inline constexpr const char* kPrivateDirectoryPrefix = "sprite16-";
 
+// One place a rescue is tried in. The places, in the order they are tried
+// (the current directory, then those above), are made once here for both
+// writers: the stop's and the crash's, which copies them at start-up.
+struct RescuePlace {
+  enum class Kind {
+    Directory,      // `path` itself ("" or ending in '/')
+    MadeIfMissing,  // `path`, made open to the user only where it is missing
+    PrivateUnder,   // a new directory whose name begins with `path`
+  };
+  Kind kind;
+  std::string path;
+};
+std::vector<RescuePlace> RescuePlaces();
+
 // When the bank differs from the file it was last loaded from or saved to
 // (or, never stored, from the empty bank of start-up), writes it as a sprite
 // file to the first free rescue file name of the current directory, never
