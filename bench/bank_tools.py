@@ -47,30 +47,10 @@ import argparse
 import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
-
-def run_time(argv, cwd):
-    start = time.perf_counter_ns()
-    done = subprocess.run(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    elapsed = time.perf_counter_ns() - start
-    if done.returncode != 0:
-        sys.exit(f"{' '.join(argv)} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
-    return elapsed / 1e6
-
-
-def run_rounds(jobs, runs, cwd, times):
-    """Each job's programs (sprite16's builds, then ImageMagick) in turn, the
-    order reversed every other round."""
-    for r in range(runs):
-        for job, (ours, theirs) in jobs.items():
-            argvs = ours + [theirs]
-            order = range(len(argvs)) if r % 2 == 0 else reversed(range(len(argvs)))
-            for who in order:
-                times.setdefault((job, who), []).append(run_time(argvs[who], cwd))
+from timing import run_rounds, run_time
 
 
 def report(jobs, times, programs, target):

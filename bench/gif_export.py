@@ -22,18 +22,9 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 import tempfile
-import time
 
-
-def run_time(argv, cwd):
-    start = time.perf_counter_ns()
-    done = subprocess.run(argv, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    elapsed = time.perf_counter_ns() - start
-    if done.returncode != 0:
-        sys.exit(f"{' '.join(argv)} failed ({done.returncode}): {done.stderr.decode(errors='replace')}")
-    return elapsed / 1e6
+from timing import run_rounds, run_time
 
 
 def main():
@@ -60,12 +51,10 @@ def main():
                         "    im.convert('RGB').save('f%02d.png' % k)\n"], cwd=work, check=True)
         frames = sorted(n for n in os.listdir(work) if n.startswith("f") and n.endswith(".png"))
         theirs = [args.convert, "-delay", "13", "-loop", "0"] + frames + ["im.gif"]
-        times = {0: [], 1: []}
-        for r in range(args.runs):
-            for who in ((0, 1) if r % 2 == 0 else (1, 0)):
-                times[who].append(run_time((ours, theirs)[who], work))
+        times = {}
+        run_rounds({"gif": ([ours], theirs)}, args.runs, work, times)
         sizes = [os.path.getsize(os.path.join(work, n)) for n in ("b.gif", "im.gif")]
-        a, b = statistics.median(times[0]), statistics.median(times[1])
+        a, b = statistics.median(times[("gif", 0)]), statistics.median(times[("gif", 1)])
         print(f"{args.runs} rounds, a bank of 254 sprites, {len(frames)} frames of 256x256, in {work}")
         print(f"sprite16 {a:.2f} ms ({sizes[0]} bytes), ImageMagick {b:.2f} ms ({sizes[1]} bytes), ratio {a / b:.3f}")
     finally:

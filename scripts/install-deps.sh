@@ -129,12 +129,14 @@ apt_install() {
 # on the terminal.
 apt_progress() {
   [ -t 1 ] || { cat >/dev/null; return 0; }
-  local kind item percent what
+  local kind item percent what doing
   while IFS=: read -r kind item percent what; do
     case "$kind" in
-      dlstatus) printf '\r  fetching   %3.0f%%  %-50.50s' "$percent" "$what" ;;
-      pmstatus) printf '\r  installing %3.0f%%  %-50.50s' "$percent" "$what" ;;
+      dlstatus) doing=fetching ;;
+      pmstatus) doing=installing ;;
+      *) continue ;;
     esac
+    printf '\r  %-10s %3.0f%%  %-50.50s' "$doing" "$percent" "$what"
   done
   printf '\r%72s\r' ''
 }

@@ -148,19 +148,17 @@ const ExportFormat* ChooseFormat(const ExportOptions& options, bool toDirectory)
 // The options that only some formats take; false after the refusal is
 // reported.
 bool OptionsFitTheFormat(const ExportOptions& options, const ExportFormat& format) {
-  const bool animated = format.name == "gif" || format.name == "apng";
-  if (options.frames && !animated) {
+  if (options.frames && !format.animates) {
     BadUse(kCommand, "--frames is for the animated formats, gif and apng");
     return false;
   }
-  const bool timed = animated ? options.frames : format.name != "png" && format.name != "tsx" && format.name != "h";
-  if (options.fps && !timed) {
-    BadUse(kCommand, animated ? "--fps is the rate of --frames"
-                              : "--fps is for gif and apng with --frames, aseprite and json");
+  if (options.fps && !(format.animates ? options.frames : format.timed)) {
+    BadUse(kCommand, format.animates ? "--fps is the rate of --frames"
+                                     : "--fps is for gif and apng with --frames, aseprite and json");
     return false;
   }
-  if (format.name == "aseprite" && options.scale != 1) {
-    BadUse(kCommand, "--scale is not for aseprite: its frames are the sprites, 16x16");
+  if (!format.scales && options.scale != 1) {
+    BadUse(kCommand, "--scale is not for " + std::string(format.name) + ": its frames are the sprites, 16x16");
     return false;
   }
   return true;

@@ -19,15 +19,15 @@ bool WriteSheetPng(const ExportPicture& picture, std::vector<ExportFile>& files,
   return true;
 }
 
-// One row a format: {name, alias, writer}.
+// One row a format: {name, alias, animates, timed, scales, writer}.
 constexpr ExportFormat kFormats[] = {
-    {"png", "", WriteSheetPng},
-    {"gif", "", WriteGif},
-    {"apng", "", WriteApng},
-    {"aseprite", "ase", WriteAseprite},
-    {"json", "", WriteJsonAtlas},
-    {"tsx", "", WriteTiledTileset},
-    {"h", "", WriteCHeader},
+    {"png", "", false, false, true, WriteSheetPng},
+    {"gif", "", true, false, true, WriteGif},
+    {"apng", "", true, false, true, WriteApng},
+    {"aseprite", "ase", false, true, false, WriteAseprite},
+    {"json", "", false, true, true, WriteJsonAtlas},
+    {"tsx", "", false, false, true, WriteTiledTileset},
+    {"h", "", false, false, true, WriteCHeader},
 };
 
 bool SameWord(std::string_view a, std::string_view b) {

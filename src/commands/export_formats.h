@@ -1,8 +1,9 @@
 // The formats export writes, and how the output's name picks one. Every
 // format is a row of the table in export_formats.cpp: its name (given to
 // --format, and the extension that picks it), another extension that picks
-// it, and the writer that makes its files of one bank. A new format is one
-// row there and its writer in a file of its own.
+// it, which of export's options it takes, and the writer that makes its
+// files of one bank. A new format is one row there and its writer in a file
+// of its own.
 #pragma once
 
 #include <span>
@@ -16,6 +17,9 @@ namespace commands {
 struct ExportFormat {
   std::string_view name;   // --format NAME, and the extension ".NAME" that picks it
   std::string_view alias;  // another name and extension of it, or empty
+  bool animates;           // takes --frames: the sprites as the frames of one animation
+  bool timed;              // takes --fps without --frames: it keeps the sprites' durations
+  bool scales;             // takes --scale
   ExportWriter write;
 };
 

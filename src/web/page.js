@@ -475,6 +475,9 @@
     status.beeps++;
     if (!window.AudioContext) return;
     if (!audio) audio = new AudioContext();
+    // A context made before the page had a key is held suspended, its clock
+    // and its tones stopped with it: once a key has come it can go on.
+    if (audio.state === 'suspended') audio.resume().catch(() => {});
     const context = audio;
     sounding++;
     const tone = context.createOscillator();
